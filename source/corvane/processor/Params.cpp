@@ -1,0 +1,124 @@
+#include "Params.h"
+
+#include <cmath>
+
+namespace corvane::params
+{
+    float roundHalfEven (float value) noexcept
+    {
+        // The default floating-point rounding mode is round-to-nearest-even.
+        return std::nearbyint (value);
+    }
+
+    float parseNumber (const juce::String& text)
+    {
+        const auto kept = text.trim().retainCharacters ("0123456789.,-+eE").replaceCharacter (',', '.');
+        return kept.isEmpty() ? 0.0f : kept.getFloatValue();
+    }
+
+    namespace
+    {
+        // JUCE reads 0 decimals as "as many as needed", so whole numbers go through the integer path.
+        juce::String fixed (float value, int decimals)
+        {
+            return decimals > 0 ? juce::String (value, decimals) : juce::String ((int) roundHalfEven (value));
+        }
+    }
+
+    juce::String percentText (float value)
+    {
+        return juce::String ((int) roundHalfEven (value)) + "%";
+    }
+
+    juce::String frequencyText (float value)
+    {
+        if (value >= 1000.0f)
+            return juce::String (value / 1000.0f, value >= 10000.0f ? 1 : 2) + " kHz";
+
+        if (value >= 100.0f)
+            return juce::String ((int) roundHalfEven (value)) + " Hz";
+
+        return juce::String (value, value >= 10.0f ? 1 : 2) + " Hz";
+    }
+
+    juce::String balanceText (float value)
+    {
+        const auto rounded = (int) roundHalfEven (value);
+
+        if (rounded == 0)
+            return "C";
+
+        return juce::String (std::abs (rounded)) + (rounded < 0 ? " L" : " R");
+    }
+
+    juce::String decibelsText (float value)
+    {
+        if (std::abs (value) < 0.05f)
+            value = 0.0f;
+
+        return (value > 0.0f ? "+" : "") + fixed (value, std::abs (value) < 100.0f ? 1 : 0) + " dB";
+    }
+
+    float parseFrequency (const juce::String& text)
+    {
+        const auto lower = text.toLowerCase();
+        const auto number = parseNumber (lower);
+        return lower.containsChar ('k') ? number * 1000.0f : number;
+    }
+
+    float parseBalance (const juce::String& text)
+    {
+        const auto upper = text.trim().toUpperCase();
+        const auto magnitude = std::abs (parseNumber (upper.retainCharacters ("0123456789.,-+")));
+        const auto letters = upper.removeCharacters ("0123456789.,-+ %");
+
+        if (letters == "L") return -magnitude;
+        if (letters == "R") return magnitude;
+        return parseNumber (upper);
+    }
+
+    juce::NormalisableRange<float> logRange (float start, float end)
+    {
+        return { start, end,
+                 [] (float s, float e, float proportion) { return s * std::pow (e / s, proportion); },
+                 [] (float s, float e, float value) { return std::log (juce::jlimit (s, e, value) / s) / std::log (e / s); },
+                 [] (float s, float e, float value) { return juce::jlimit (s, e, value); } };
+    }
+
+    namespace
+    {
+        using ToText = juce::String (*) (float);
+        using FromText = float (*) (const juce::String&);
+
+        FloatParameter makeFloat (const juce::String& id, const juce::String& name, juce::NormalisableRange<float> range,
+                                  float defaultValue, ToText toText, FromText fromText)
+        {
+            auto attributes = juce::AudioParameterFloatAttributes()
+                                  .withStringFromValueFunction ([toText] (float v, int) { return toText (v); })
+                                  .withValueFromStringFunction ([fromText] (const juce::String& t) { return fromText (t); });
+
+            return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, versionHint }, name, range,
+                                                                defaultValue, attributes);
+        }
+    }
+
+    FloatParameter percent (const juce::String& id, const juce::String& name, float min, float max, float defaultValue)
+    {
+        return makeFloat (id, name, { min, max }, defaultValue, percentText, parseNumber);
+    }
+
+    FloatParameter frequency (const juce::String& id, const juce::String& name, float min, float max, float defaultValue)
+    {
+        return makeFloat (id, name, logRange (min, max), defaultValue, frequencyText, parseFrequency);
+    }
+
+    FloatParameter balance (const juce::String& id, const juce::String& name, float defaultValue)
+    {
+        return makeFloat (id, name, { -100.0f, 100.0f }, defaultValue, balanceText, parseBalance);
+    }
+
+    FloatParameter decibels (const juce::String& id, const juce::String& name, float min, float max, float defaultValue, float interval)
+    {
+        return makeFloat (id, name, { min, max, interval }, defaultValue, decibelsText, parseNumber);
+    }
+}

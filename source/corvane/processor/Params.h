@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// The framework's parameter factories: one place for every value text and parser.
+namespace corvane::params
+{
+    constexpr int versionHint = 1;
+
+    // Nearest integer, halves to the even neighbour (99.5 -> 100, 100.5 -> 100).
+    float roundHalfEven (float value) noexcept;
+
+    // Trims, keeps "0123456789.,-+eE", reads "," as "." and an empty result as 0.
+    float parseNumber (const juce::String& text);
+
+    juce::String percentText (float value);
+    juce::String frequencyText (float value);
+    juce::String balanceText (float value);
+    juce::String decibelsText (float value);
+
+    float parseFrequency (const juce::String& text);
+    float parseBalance (const juce::String& text);
+
+    juce::NormalisableRange<float> logRange (float start, float end);
+
+    using FloatParameter = std::unique_ptr<juce::AudioParameterFloat>;
+
+    FloatParameter percent (const juce::String& id, const juce::String& name, float min, float max, float defaultValue);
+    FloatParameter frequency (const juce::String& id, const juce::String& name, float min, float max, float defaultValue);
+    FloatParameter balance (const juce::String& id, const juce::String& name, float defaultValue);
+    FloatParameter decibels (const juce::String& id, const juce::String& name, float min, float max, float defaultValue, float interval);
+}

@@ -1,0 +1,9 @@
+#include "FactoryPresets.h"
+
+namespace width
+{
+    std::vector<corvane::FactoryPreset> factoryPresets()
+    {
+        return {};
+    }
+}

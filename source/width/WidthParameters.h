@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace width
+{
+    // Parameter IDs in host index order; the framework appends "bypass".
+    namespace ids
+    {
+        inline constexpr const char* lowWidth = "lowWidth";
+        inline constexpr const char* midWidth = "midWidth";
+        inline constexpr const char* highWidth = "highWidth";
+        inline constexpr const char* xover1 = "xover1";
+        inline constexpr const char* xover2 = "xover2";
+        inline constexpr const char* balance = "balance";
+        inline constexpr const char* output = "output";
+        inline constexpr const char* mono = "mono";
+    }
+
+    juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+}

@@ -1,0 +1,159 @@
+// Loads the built bundle through JUCE's own VST3 hosting and checks what a DAW sees.
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 256;
+
+    class Vst3Host : public testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            format.findAllTypesForFile (descriptions, VORNEL_VST3_BUNDLE);
+            ASSERT_EQ (descriptions.size(), 1) << "bundle: " << VORNEL_VST3_BUNDLE;
+        }
+
+        std::unique_ptr<juce::AudioPluginInstance> createInstance()
+        {
+            juce::String error;
+            auto instance = format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
+            EXPECT_NE (instance, nullptr) << error;
+            return instance;
+        }
+
+        static juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name)
+        {
+            for (auto* p : instance.getParameters())
+                if (p->getName (100) == name)
+                    return p;
+            return nullptr;
+        }
+
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> descriptions;
+    };
+}
+
+TEST_F (Vst3Host, seesTheIdentityOfTheModule)
+{
+    const auto& d = *descriptions[0];
+    EXPECT_EQ (d.name, juce::String ("Vornel Stereo Imager"));
+    EXPECT_EQ (d.manufacturerName, juce::String ("Ostrelle"));
+    EXPECT_EQ (d.version, juce::String ("1.0.12"));
+    EXPECT_EQ (d.category, juce::String ("Fx|Fx|Spatial"));
+    EXPECT_EQ (d.pluginFormatName, juce::String ("VST3"));
+    EXPECT_FALSE (d.isInstrument);
+    EXPECT_EQ (d.numInputChannels, 2);
+    EXPECT_EQ (d.numOutputChannels, 2);
+    EXPECT_TRUE (juce::File (VORNEL_VST3_BUNDLE).getFileName() == "Vornel Imager.vst3");
+}
+
+TEST_F (Vst3Host, seesTheNineParametersInOrderWithTheirTexts)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+
+    struct Expected
+    {
+        const char* name;
+        const char* text;
+    };
+
+    const Expected expected[] = {
+        { "Low Width", "100%" },  { "Mid Width", "100%" }, { "High Width", "100%" },
+        { "Low Crossover", "150 Hz" }, { "High Crossover", "4.00 kHz" }, { "Balance", "C" },
+        { "Output", "0.0 dB" }, { "Mono Check", "Off" }, { "Bypass", "Off" },
+    };
+
+    const auto& parameters = instance->getParameters();
+    ASSERT_EQ (parameters.size(), (int) std::size (expected));
+
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        EXPECT_EQ (parameters[i]->getName (100), juce::String (expected[i].name)) << i;
+        EXPECT_EQ (parameters[i]->getCurrentValueAsText(), juce::String (expected[i].text)) << i;
+    }
+
+    EXPECT_EQ (instance->getBypassParameter(), parameters.getLast());
+
+    // Texts for other values and typed text travel through the VST3 controller too.
+    auto* balance = parameterNamed (*instance, "Balance");
+    EXPECT_EQ (balance->getText (0.0f, 100), juce::String ("100 L"));
+    EXPECT_NEAR (balance->getValueForText ("40R"), 0.7f, 1.0e-6f);
+}
+
+TEST_F (Vst3Host, acceptsStereoAndMonoButNotMixedLayouts)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+
+    auto layoutOf = [] (juce::AudioChannelSet in, juce::AudioChannelSet out)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (in);
+        layout.outputBuses.add (out);
+        return layout;
+    };
+
+    EXPECT_TRUE (instance->setBusesLayout (layoutOf (juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono())));
+    EXPECT_EQ (instance->getMainBusNumInputChannels(), 1);
+    EXPECT_FALSE (instance->setBusesLayout (layoutOf (juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo())));
+    EXPECT_TRUE (instance->setBusesLayout (layoutOf (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo())));
+    EXPECT_EQ (instance->getMainBusNumOutputChannels(), 2);
+}
+
+TEST_F (Vst3Host, processesABlockTransparentlyAtDefaults)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::Random random (42);
+
+    for (int block = 0; block < 8; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
+
+        juce::AudioBuffer<float> input (buffer);
+        juce::MidiBuffer midi;
+        instance->processBlock (buffer, midi);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i)) << "block " << block << " ch " << ch << " i " << i;
+    }
+
+    instance->releaseResources();
+}
+
+TEST_F (Vst3Host, restoresItsStateInANewInstance)
+{
+    juce::MemoryBlock state;
+    {
+        auto instance = createInstance();
+        ASSERT_NE (instance, nullptr);
+
+        parameterNamed (*instance, "Mid Width")->setValueNotifyingHost (0.75f);
+        parameterNamed (*instance, "Low Crossover")->setValueNotifyingHost (0.25f);
+        parameterNamed (*instance, "Mono Check")->setValueNotifyingHost (1.0f);
+        instance->getStateInformation (state);
+    }
+
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto restored = createInstance();
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+
+    EXPECT_NEAR (parameterNamed (*restored, "Mid Width")->getValue(), 0.75f, 1.0e-6f);
+    EXPECT_NEAR (parameterNamed (*restored, "Low Crossover")->getValue(), 0.25f, 1.0e-6f);
+    EXPECT_EQ (parameterNamed (*restored, "Mono Check")->getCurrentValueAsText(), juce::String ("On"));
+    EXPECT_EQ (parameterNamed (*restored, "Mid Width")->getCurrentValueAsText(), juce::String ("150%"));
+}

@@ -1,0 +1,113 @@
+#include "width/WidthProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    struct ExpectedParameter
+    {
+        const char* id;
+        const char* name;
+        float min, max, defaultValue;
+        const char* defaultText;
+    };
+
+    const ExpectedParameter expectedTable[] = {
+        { "lowWidth", "Low Width", 0.0f, 200.0f, 100.0f, "100%" },
+        { "midWidth", "Mid Width", 0.0f, 200.0f, 100.0f, "100%" },
+        { "highWidth", "High Width", 0.0f, 200.0f, 100.0f, "100%" },
+        { "xover1", "Low Crossover", 40.0f, 1000.0f, 150.0f, "150 Hz" },
+        { "xover2", "High Crossover", 1000.0f, 12000.0f, 4000.0f, "4.00 kHz" },
+        { "balance", "Balance", -100.0f, 100.0f, 0.0f, "C" },
+        { "output", "Output", -24.0f, 24.0f, 0.0f, "0.0 dB" },
+        { "mono", "Mono Check", 0.0f, 1.0f, 0.0f, "Off" },
+        { "bypass", "Bypass", 0.0f, 1.0f, 0.0f, "Off" },
+    };
+}
+
+TEST (ParameterTable, idsNamesRangesDefaultsAndOrderMatchTheTable)
+{
+    width::WidthProcessor processor;
+    const auto& parameters = processor.getParameters();
+    ASSERT_EQ (parameters.size(), (int) std::size (expectedTable));
+
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        const auto& expected = expectedTable[i];
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
+        ASSERT_NE (p, nullptr) << expected.id;
+
+        EXPECT_EQ (p->getParameterID(), juce::String (expected.id));
+        EXPECT_EQ (p->getName (100), juce::String (expected.name));
+        EXPECT_EQ (p->getVersionHint(), 1) << expected.id;
+        EXPECT_FLOAT_EQ (p->getNormalisableRange().start, expected.min) << expected.id;
+        EXPECT_FLOAT_EQ (p->getNormalisableRange().end, expected.max) << expected.id;
+        if (dynamic_cast<juce::AudioParameterFloat*> (p) != nullptr)
+            EXPECT_FLOAT_EQ (p->getNormalisableRange().interval, 0.0f) << expected.id;
+        else
+            EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (p), nullptr) << expected.id;
+        EXPECT_NEAR (p->convertFrom0to1 (p->getDefaultValue()), expected.defaultValue, 1.0e-3f) << expected.id;
+        EXPECT_EQ (p->getCurrentValueAsText(), juce::String (expected.defaultText)) << expected.id;
+        EXPECT_TRUE (p->isAutomatable()) << expected.id;
+        EXPECT_FALSE (p->isMetaParameter()) << expected.id;
+        EXPECT_EQ (p->getLabel(), juce::String()) << expected.id;
+    }
+
+    EXPECT_EQ (processor.getBypassParameter(), parameters.getLast());
+}
+
+TEST (ParameterTable, processorAnswersTheHostQueries)
+{
+    width::WidthProcessor processor;
+
+    EXPECT_EQ (processor.getName(), juce::String ("Vornel Stereo Imager"));
+    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 0.1);
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), juce::String ("Default"));
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+    EXPECT_EQ (processor.getBusCount (true), 1);
+    EXPECT_EQ (processor.getBusCount (false), 1);
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), juce::String ("Input"));
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), juce::String ("Output"));
+    EXPECT_EQ (processor.getMainBusNumInputChannels(), 2);
+}
+
+TEST (ParameterTable, busLayoutsAcceptOnlyMatchingMonoOrStereo)
+{
+    using Set = juce::AudioChannelSet;
+
+    struct LayoutCase
+    {
+        Set in, out;
+        bool accepted;
+        const char* what;
+    };
+
+    const LayoutCase cases[] = {
+        { Set::mono(), Set::mono(), true, "mono to mono" },
+        { Set::stereo(), Set::stereo(), true, "stereo to stereo" },
+        { Set::mono(), Set::stereo(), false, "mono to stereo" },
+        { Set::stereo(), Set::mono(), false, "stereo to mono" },
+        { Set::create5point1(), Set::create5point1(), false, "5.1" },
+        { Set::stereo(), Set::disabled(), false, "no output" },
+        { Set::disabled(), Set::stereo(), false, "no input" },
+    };
+
+    width::WidthProcessor processor;
+
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted) << c.what;
+    }
+
+    juce::AudioProcessor::BusesLayout noBuses;
+    noBuses.inputBuses.add (Set::stereo());
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (noBuses)) << "empty outputs";
+}
