@@ -129,9 +129,10 @@ namespace
         juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
         juce::String path (const juce::String& name) const { return file (name).getFullPathName(); }
 
-        // Noise up to 0.9 of full scale. Integer files get whole sample levels written as integers, so the
+        // Noise up to peak (0.9 of full scale unless said). Integer files get whole sample levels written as integers, so the
         // file holds exactly the intended values and every sample above half scale is covered.
-        juce::File writeTestFile (const juce::String& name, int channels, int bits, double sampleRate, int length = testLength)
+        juce::File writeTestFile (const juce::String& name, int channels, int bits, double sampleRate, int length = testLength,
+                                  float peak = 0.9f)
         {
             const auto target = file (name);
             juce::AudioFormatManager formats;
@@ -163,7 +164,7 @@ namespace
 
                 for (int ch = 0; ch < channels; ++ch)
                     for (int i = 0; i < length; ++i)
-                        noise.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * 0.9f);
+                        noise.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * peak);
 
                 writer->writeFromAudioSampleBuffer (noise, 0, length);
                 return target;
@@ -176,7 +177,7 @@ namespace
             for (auto& channel : levels)
             {
                 for (auto& level : channel)
-                    level = (int) std::lround ((random.nextDouble() * 2.0 - 1.0) * 0.9 * fullScale) * (1 << (32 - bits));
+                    level = (int) std::lround ((random.nextDouble() * 2.0 - 1.0) * peak * fullScale) * (1 << (32 - bits));
 
                 pointers.push_back (channel.data());
             }
@@ -324,6 +325,32 @@ TEST_F (RenderTool, convertsFormatsAndDepthsWithinHalfAStepOfTheOutput)
         const auto step = c.outputBits >= c.bits ? 0.0f : (float) std::ldexp (1.0, 1 - c.outputBits);
         EXPECT_LE (largestDifference (readAudio (input).samples, rendered.samples), step * 0.5f);
     }
+}
+
+TEST_F (RenderTool, integerOutputClipsOverloadsAtFullScaleAndSaysSo)
+{
+    const auto input = writeTestFile ("hot.wav", 2, 32, 48000.0, 4000, 1.5f);
+    const auto original = readAudio (input);
+    ASSERT_GT (original.samples.getMagnitude (0, 4000), 1.4f);
+
+    const auto clipped = runTool ({ input.getFullPathName(), "--bits", "24", "-o", path ("fixed.wav") });
+    ASSERT_EQ (clipped.exitCode, 0) << clipped.output;
+    EXPECT_TRUE (clipped.output.contains ("warning:") && clipped.output.contains ("clipped")) << clipped.output;
+
+    // Overloads stop at full scale instead of wrapping round; everything else is rounded to 24 bits.
+    auto limited = original.samples;
+
+    for (int ch = 0; ch < limited.getNumChannels(); ++ch)
+        juce::FloatVectorOperations::clip (limited.getWritePointer (ch), limited.getReadPointer (ch), -1.0f, 1.0f, 4000);
+
+    const auto fixed = readAudio (file ("fixed.wav"));
+    EXPECT_EQ (fixed.bits, 24);
+    EXPECT_LE (largestDifference (limited, fixed.samples), std::ldexp (1.0f, -23));
+
+    const auto kept = runTool ({ input.getFullPathName(), "-o", path ("float.wav") });
+    ASSERT_EQ (kept.exitCode, 0) << kept.output;
+    EXPECT_FALSE (kept.output.contains ("warning:")) << kept.output;
+    EXPECT_EQ (largestDifference (original.samples, readAudio (file ("float.wav")).samples), 0.0f);
 }
 
 TEST_F (RenderTool, tailAppendsTheProcessorsTailAfterTheInput)

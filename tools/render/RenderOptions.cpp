@@ -45,7 +45,7 @@ namespace render
 
             bool hasInlineValue() const noexcept { return inlineValue.has_value(); }
 
-            std::optional<juce::String> valueFor()
+            std::optional<juce::String> takeValue()
             {
                 if (inlineValue.has_value())
                     return std::exchange (inlineValue, std::nullopt);
@@ -147,7 +147,7 @@ namespace render
             if (! takesValue)
                 return fail ("unknown option '" + argument + "'");
 
-            const auto value = reader.valueFor();
+            const auto value = reader.takeValue();
 
             if (! value.has_value() || value->isEmpty())
                 return fail (argument + " needs a value");
