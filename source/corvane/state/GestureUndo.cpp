@@ -51,6 +51,11 @@ namespace corvane
             if (! onMessageThread() || inGesture.count (parameterIndex) == 0)
                 return;
 
+            // Undo itself moves parameters; a gesture left open by a host must not record that
+            // (JUCE refuses actions performed during an undo and asserts).
+            if (parameters.undoManager == nullptr || parameters.undoManager->isPerformingUndoRedo())
+                return;
+
             auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters.processor.getParameters()[parameterIndex]);
 
             if (parameter == nullptr)

@@ -104,6 +104,30 @@ TEST_F (GestureUndo, aSecondBeginOnTheSameParameterStartsANewStep)
     EXPECT_EQ (countUndoSteps(), 2);
 }
 
+TEST_F (GestureUndo, undoWhileAHostHoldsAGestureOpenRestoresValuesCleanly)
+{
+    auto& xover = parameter (*processor, "xover1");
+    std::vector<float> history { xover.getValue() };
+    juce::Random random (11);
+
+    for (int i = 0; i < 20; ++i)
+    {
+        editPlain (*processor, "xover1", 40.0f + 960.0f * random.nextFloat());
+        history.push_back (xover.getValue());
+    }
+
+    // A host touches the parameter and never lets go; undo must still walk back without recording.
+    processor->audioProcessorParameterChangeGestureBegin (processor.get(), xover.getParameterIndex());
+
+    for (int i = 20; --i >= 0;)
+    {
+        ASSERT_TRUE (undo.undo());
+        EXPECT_NEAR (xover.getValue(), history[(size_t) i], 1.0e-6f) << i;
+    }
+
+    EXPECT_FALSE (undo.canUndo());
+}
+
 TEST_F (GestureUndo, gesturesFromOtherThreadsAreNotRecorded)
 {
     auto& output = parameter (*processor, "output");
