@@ -55,29 +55,31 @@ namespace corvane::xml
                 return true;
             }
 
+            enum class Skip { notHere, done, unterminated };
+
+            // A comment, processing instruction or CDATA section starting here.
+            Skip skipDelimited (const char* open, const char* close)
+            {
+                if (! startsWith (open))
+                    return Skip::notHere;
+
+                p += (int) std::strlen (open);
+                return skipPast (close) ? Skip::done : Skip::unterminated;
+            }
+
             // White space, comments and processing instructions (the XML declaration) around the root.
             bool skipMisc()
             {
                 for (;;)
                 {
                     skipSpace();
+                    auto skip = skipDelimited ("<!--", "-->");
 
-                    if (startsWith ("<!--"))
-                    {
-                        p += 4;
-                        if (! skipPast ("-->"))
-                            return false;
-                    }
-                    else if (startsWith ("<?"))
-                    {
-                        p += 2;
-                        if (! skipPast ("?>"))
-                            return false;
-                    }
-                    else
-                    {
-                        return true;
-                    }
+                    if (skip == Skip::notHere)
+                        skip = skipDelimited ("<?", "?>");
+
+                    if (skip != Skip::done)
+                        return skip == Skip::notHere;
                 }
             }
 
@@ -218,24 +220,28 @@ namespace corvane::xml
                     {
                         if (! entity())
                             return false;
+
+                        continue;
                     }
-                    else if (*p != '<')
+
+                    if (*p != '<')
                     {
                         ++p;
+                        continue;
                     }
-                    else if (startsWith ("<!--"))
-                    {
-                        p += 4;
-                        if (! skipPast ("-->"))
-                            return false;
-                    }
-                    else if (startsWith ("<![CDATA["))
-                    {
-                        p += 9;
-                        if (! skipPast ("]]>"))
-                            return false;
-                    }
-                    else if (startsWith ("</"))
+
+                    auto skip = skipDelimited ("<!--", "-->");
+
+                    if (skip == Skip::notHere)
+                        skip = skipDelimited ("<![CDATA[", "]]>");
+
+                    if (skip == Skip::unterminated)
+                        return false;
+
+                    if (skip == Skip::done)
+                        continue;
+
+                    if (startsWith ("</"))
                     {
                         p += 2;
                         juce::String closing;
@@ -251,10 +257,9 @@ namespace corvane::xml
                         ++p;
                         return true;
                     }
-                    else if (! element (depth + 1))
-                    {
+
+                    if (! element (depth + 1))
                         return false;
-                    }
                 }
             }
 

@@ -209,6 +209,10 @@ TEST_F (HostState, loadingAStateClearsTheUndoHistory)
 
     EXPECT_FALSE (processor->getUndoManager().canUndo());
     EXPECT_FLOAT_EQ (plain (*processor, "highWidth"), 100.0f);
+
+    // Nor does the parameter tree's timer bring a step back afterwards.
+    dispatchMessages (300);
+    EXPECT_FALSE (processor->getUndoManager().canUndo());
 }
 
 TEST_F (HostState, storedValuesOutsideTheRangeOrNotNumbersAreHeldToTheRange)
