@@ -1,5 +1,8 @@
 #include "CorvaneProcessor.h"
 
+#include "corvane/state/GestureUndo.h"
+#include "corvane/state/HostState.h"
+
 namespace corvane
 {
     juce::AudioProcessor::BusesProperties CorvaneProcessor::busesFor (const ProcessorOptions& options)
@@ -22,7 +25,9 @@ namespace corvane
           parameters (*this, &undoManager, stateType, withFrameworkParameters (std::move (productLayout))),
           productId (productIdentifier),
           options (processorOptions),
-          factoryPresets (std::move (presets))
+          factoryPresets (std::move (presets)),
+          presetManager (parameters, productId, factoryPresets),
+          abCompare (parameters)
     {
         bypassParameter = dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter (bypassId));
         jassert (bypassParameter != nullptr);
@@ -99,21 +104,27 @@ namespace corvane
 
     void CorvaneProcessor::getStateInformation (juce::MemoryBlock& destination)
     {
-        if (auto xml = parameters.copyState().createXml())
-            copyXmlToBinary (*xml, destination);
+        hostState::save (parameters, abCompare, destination);
     }
 
     void CorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     {
-        auto xml = getXmlFromBinary (data, sizeInBytes);
-
-        if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
-            return;
-
-        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+        hostState::load (data, sizeInBytes, parameters, abCompare,
+                         [this] (juce::ValueTree& state, int fromVersion) { migrateState (state, fromVersion); });
     }
 
-    void CorvaneProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int, float) {}
-    void CorvaneProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) {}
-    void CorvaneProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) {}
+    void CorvaneProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float)
+    {
+        gestureUndo::valueChanged (parametersInGesture, parameters, parameterIndex);
+    }
+
+    void CorvaneProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)
+    {
+        gestureUndo::began (parametersInGesture, undoManager, parameterIndex);
+    }
+
+    void CorvaneProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex)
+    {
+        gestureUndo::ended (parametersInGesture, parameterIndex);
+    }
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "corvane/presets/FactoryPreset.h"
+#include "corvane/presets/PresetManager.h"
+#include "corvane/state/ABCompare.h"
+#include "corvane/state/StateTree.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -93,8 +96,20 @@ namespace corvane
         std::vector<FactoryPreset> factoryPresets;
 
         // -- presets and A/B --------------------------------------------------------------------
+    public:
+        PresetManager& getPresetManager() noexcept { return presetManager; }
+        ABCompare& getABCompare() noexcept { return abCompare; }
 
+        // Instance properties of the state tree, written without undo.
+        float getUiScale() const { return instance::uiScale (parameters.state); }
+        void setUiScale (float scale) { instance::setUiScale (parameters.state, scale); }
+        int getMirelFinish() const { return instance::mirelFinish (parameters.state); }
+        void setMirelFinish (int finish) { instance::setMirelFinish (parameters.state, finish); }
+        juce::String getPresetName() const { return instance::presetName (parameters.state); }
 
+    private:
+        PresetManager presetManager;
+        ABCompare abCompare;
 
         // -- audio path ---------------------------------------------------------------------------
 
