@@ -54,7 +54,7 @@ namespace width
                              const float (*bands)[4], const Controls& controls, int n4, float* outLeft, float* outRight) noexcept;
 
         // Lanes: 0 low chain, 1 high chain, 2 side aligner, 3 mid aligner.
-        Group a, b, c, d;
+        Group a, b, c;
         float g1 = 0.0f, g2 = 0.0f;
     };
 }

@@ -47,21 +47,18 @@ namespace width
             return { _mm_or_ps (_mm_and_ps (mask.v, a.v), _mm_andnot_ps (mask.v, b.v)) };
         }
 
-        // { first[0], first[1], x, x }: two network lanes next to an aligner value.
-        static Lanes pairWith (Lanes first, float x) noexcept
+        // { first[i0], first[i1], second[i2], second[i3] }
+        template <int i0, int i1, int i2, int i3>
+        static Lanes shuffle (Lanes first, Lanes second) noexcept
         {
-            return { _mm_shuffle_ps (first.v, _mm_set1_ps (x), _MM_SHUFFLE (0, 0, 1, 0)) };
+            return { _mm_shuffle_ps (first.v, second.v, _MM_SHUFFLE (i3, i2, i1, i0)) };
         }
 
         // { a, a, a, b }
         static Lanes threeThenOne (float a, float b) noexcept { return { _mm_setr_ps (a, a, a, b) }; }
 
-        // { low[0], high[1], rest[2], rest[3] }
-        static Lanes gather (Lanes low, Lanes high, Lanes rest) noexcept
-        {
-            const auto lowHigh = _mm_shuffle_ps (low.v, high.v, _MM_SHUFFLE (1, 1, 0, 0));
-            return { _mm_shuffle_ps (lowHigh, rest.v, _MM_SHUFFLE (3, 2, 2, 0)) };
-        }
+        void storeFirst (float* p) const noexcept { _mm_store_ss (p, v); }
+        void storeThird (float* p) const noexcept { _mm_store_ss (p, _mm_movehl_ps (v, v)); }
 
         static void transpose (Lanes& r0, Lanes& r1, Lanes& r2, Lanes& r3) noexcept
         {
@@ -122,9 +119,12 @@ namespace width
             return r;
         }
 
-        static Lanes pairWith (Lanes first, float x) noexcept { return of (first.v[0], first.v[1], x, x); }
+        template <int i0, int i1, int i2, int i3>
+        static Lanes shuffle (Lanes first, Lanes second) noexcept { return of (first.v[i0], first.v[i1], second.v[i2], second.v[i3]); }
+
         static Lanes threeThenOne (float a, float b) noexcept { return of (a, a, a, b); }
-        static Lanes gather (Lanes low, Lanes high, Lanes rest) noexcept { return of (low.v[0], high.v[1], rest.v[2], rest.v[3]); }
+        void storeFirst (float* p) const noexcept { *p = v[0]; }
+        void storeThird (float* p) const noexcept { *p = v[2]; }
 
         static void transpose (Lanes& r0, Lanes& r1, Lanes& r2, Lanes& r3) noexcept
         {

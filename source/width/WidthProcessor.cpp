@@ -51,6 +51,18 @@ namespace width
         return std::nearbyint (value) == 100.0f ? 100.0f : value;
     }
 
+    float WidthProcessor::gainTarget() noexcept
+    {
+        // pow only when the output level moved.
+        if (const auto db = output.get(); db != outputDbOfGain || gainForOutputDb == 0.0f)
+        {
+            outputDbOfGain = db;
+            gainForOutputDb = std::pow (10.0f, db * 0.05f);
+        }
+
+        return gainForOutputDb;
+    }
+
     bool WidthProcessor::allWidthsEqual() const noexcept
     {
         const auto low = snappedWidth (lowWidth);

@@ -45,7 +45,7 @@ namespace width
         bool allWidthsEqual() const noexcept;
         float balanceTarget() const noexcept { return balance.get() / 100.0f; }
         float monoTarget() const noexcept { return mono.get() ? 1.0f : 0.0f; }
-        float gainTarget() const noexcept { return std::pow (10.0f, output.get() * 0.05f); }
+        float gainTarget() noexcept;
 
         template <typename Ramp>
         void setTarget (Ramp& ramp, float target) noexcept;
@@ -74,6 +74,7 @@ namespace width
         LinearRamp uniformBlend;
         LinearRamp balanceRamp, monoRamp;
         MultiplicativeRamp outputGainRamp;
+        float gainForOutputDb = 0.0f, outputDbOfGain = 0.0f; // the last gain target and the dB it came from
 
         juce::AbstractFifo scopeFifo { scopeCapacity };
         std::array<ScopePoint, scopeCapacity> scopePoints {};

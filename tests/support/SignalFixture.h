@@ -142,6 +142,13 @@ namespace fixture
         return true;
     }
 
+    // Names parameterised cases after their `name` field.
+    struct CaseName
+    {
+        template <typename Case>
+        std::string operator() (const testing::TestParamInfo<Case>& info) const { return info.param.name; }
+    };
+
     // Index of the first sample (any channel) that differs bit-wise, or -1.
     inline int firstDifference (const Buffer& a, const Buffer& b)
     {

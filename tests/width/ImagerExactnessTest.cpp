@@ -84,9 +84,7 @@ namespace
         int maxBlock;
     };
 
-    class ImagerExactness : public testing::TestWithParam<ExactnessCase>
-    {
-    };
+    using ImagerExactness = testing::TestWithParam<ExactnessCase>;
 }
 
 TEST_P (ImagerExactness, matchesTheLiteralAlgorithmBitForBit)
@@ -128,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P (Scenarios, ImagerExactness,
                                            ExactnessCase { "rate44kShortBlocks", 44100.0, 2, 64 },
                                            ExactnessCase { "rate96kLongBlocks", 96000.0, 3, 2048 },
                                            ExactnessCase { "rate22kOddBlocks", 22050.0, 4, 300 }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          fixture::CaseName());
 
 //==================================================================================================
 namespace
@@ -139,9 +137,7 @@ namespace
         std::vector<int> blockSizes;
     };
 
-    class BlockSplit : public testing::TestWithParam<SplitCase>
-    {
-    };
+    using BlockSplit = testing::TestWithParam<SplitCase>;
 
     std::vector<int> randomSizes()
     {
@@ -206,4 +202,4 @@ INSTANTIATE_TEST_SUITE_P (Splits, BlockSplit,
                                            SplitCase { "fiveThirteen", { 513 } },
                                            SplitCase { "randomWithEmptyBlocks", randomSizes() },
                                            SplitCase { "largerThanPrepared", { 43200 } }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          fixture::CaseName());

@@ -11,6 +11,18 @@ namespace
         points.resize ((size_t) processor.readScope (points.data(), (int) points.size()));
         return points;
     }
+
+    // The points must be the buffer's samples in order, from its first sample on.
+    void expectPointsFollow (const std::vector<width::ScopePoint>& points, const juce::AudioBuffer<float>& buffer)
+    {
+        const auto right = buffer.getNumChannels() > 1 ? 1 : 0;
+
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            ASSERT_EQ (points[i].left, buffer.getSample (0, (int) i)) << i;
+            ASSERT_EQ (points[i].right, buffer.getSample (right, (int) i)) << i;
+        }
+    }
 }
 
 TEST (ScopeFeed, fillsUpWithoutAReaderAndHandsBackTheFirstPointsInOrder)
@@ -22,12 +34,7 @@ TEST (ScopeFeed, fillsUpWithoutAReaderAndHandsBackTheFirstPointsInOrder)
 
     const auto points = drain (processor);
     ASSERT_EQ (points.size(), 16383u);
-
-    for (size_t i = 0; i < points.size(); ++i)
-    {
-        ASSERT_EQ (points[i].left, output.getSample (0, (int) i)) << i;
-        ASSERT_EQ (points[i].right, output.getSample (1, (int) i)) << i;
-    }
+    expectPointsFollow (points, output);
 
     EXPECT_TRUE (drain (processor).empty());
 
@@ -51,11 +58,7 @@ TEST (ScopeFeed, carriesTheInputWhileBypassed)
     ASSERT_EQ (points.size(), 2048u);
 
     // Delta silences the output, but the scope still sees the bypassed signal: the input.
-    for (size_t i = 0; i < points.size(); ++i)
-    {
-        ASSERT_EQ (points[i].left, input.getSample (0, (int) i)) << i;
-        ASSERT_EQ (points[i].right, input.getSample (1, (int) i)) << i;
-    }
+    expectPointsFollow (points, input);
 }
 
 TEST (ScopeFeed, monoLayoutGivesEqualLeftAndRight)
@@ -68,10 +71,5 @@ TEST (ScopeFeed, monoLayoutGivesEqualLeftAndRight)
 
     const auto points = drain (processor);
     ASSERT_EQ (points.size(), 1000u);
-
-    for (size_t i = 0; i < points.size(); ++i)
-    {
-        ASSERT_EQ (points[i].left, output.getSample (0, (int) i));
-        ASSERT_EQ (points[i].right, points[i].left);
-    }
+    expectPointsFollow (points, output); // right repeats the single channel
 }

@@ -44,9 +44,7 @@ namespace
         double toleranceDb;
     };
 
-    class BandResponse : public testing::TestWithParam<ResponseCase>
-    {
-    };
+    using BandResponse = testing::TestWithParam<ResponseCase>;
 
     const Settings lowCutAt90 { { "lowWidth", 0.0f }, { "xover1", 90.0f } };
     const Settings midBandAt1k { { "lowWidth", 0.0f }, { "midWidth", 200.0f }, { "highWidth", 0.0f }, { "xover1", 1000.0f }, { "xover2", 1000.0f } };
@@ -76,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P (
         ResponseCase { "bothCrossoversAt1k", midBandAt1k, 48000.0, 1000.0, true, -6.02, 0.05 },
         // 12 kHz cannot run at 22.05 kHz: the crossover sits at 0.49 fs = 10804.5 Hz instead.
         ResponseCase { "highCrossoverLimitedAt22k", highCutAt12k, 22050.0, 10804.5, true, -6.02, 0.05 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    fixture::CaseName());
 
 TEST (WidthProcessor, midAndSideStayPhaseAlignedWhileTheBandsSplit)
 {
@@ -137,9 +135,7 @@ namespace
         int silentChannel;
     };
 
-    class Balance : public testing::TestWithParam<BalanceCase>
-    {
-    };
+    using Balance = testing::TestWithParam<BalanceCase>;
 }
 
 TEST_P (Balance, fullBalanceSilencesTheOtherSideAndKeepsThisOne)
@@ -159,7 +155,7 @@ TEST_P (Balance, fullBalanceSilencesTheOtherSideAndKeepsThisOne)
 
 INSTANTIATE_TEST_SUITE_P (Extremes, Balance,
                           testing::Values (BalanceCase { "fullLeft", -100.0f, 1 }, BalanceCase { "fullRight", 100.0f, 0 }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          fixture::CaseName());
 
 TEST (WidthProcessor, monoLayoutAppliesOnlyTheOutputGain)
 {

@@ -141,7 +141,11 @@ namespace corvane
             return;
 
         const auto bypassed = isBypassed();
-        const auto sinceLastBlock = millisecondClock() - lastBlockTime;
+
+        // One clock reading serves the whole block: a block takes far less than the 100 ms and 250 ms
+        // the gap rules resolve.
+        const auto now = millisecondClock();
+        const auto sinceLastBlock = now - lastBlockTime;
 
         if (resetRequested.exchange (false))
         {
@@ -258,7 +262,7 @@ namespace corvane
         for (int ch = 0; ch < declickChannels; ++ch)
             lastOutput[(size_t) ch] = main.getSample (ch, numSamples - 1);
 
-        lastBlockTime = std::max (juce::uint32 (1), millisecondClock());
+        lastBlockTime = std::max (juce::uint32 (1), now);
         expectedPlayheadSample = position >= 0 ? position + numSamples : -1;
 
         outputMeter.push (main);

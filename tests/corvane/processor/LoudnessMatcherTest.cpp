@@ -37,9 +37,7 @@ TEST (LoudnessMatcher, kWeightingAt48kHasTheStandardsCoefficients)
 
 namespace
 {
-    class KWeightingRate : public testing::TestWithParam<double>
-    {
-    };
+    using KWeightingRate = testing::TestWithParam<double>;
 }
 
 TEST_P (KWeightingRate, hasTheSameCurveAtAnySampleRate)

@@ -186,9 +186,7 @@ namespace
         float meantAs;
     };
 
-    class HostileInput : public testing::TestWithParam<HostileCase>
-    {
-    };
+    using HostileInput = testing::TestWithParam<HostileCase>;
 }
 
 TEST_P (HostileInput, isProcessedAsItsSanitizedValueAndNeverReachesTheOutput)
@@ -228,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P (Samples, HostileInput,
                                            HostileCase { "minusInfinity", -std::numeric_limits<float>::infinity(), 0.0f },
                                            HostileCase { "plusHuge", 1.0e30f, 1.0e6f },
                                            HostileCase { "minusHuge", -1.0e30f, -1.0e6f }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          fixture::CaseName());
 
 namespace
 {
@@ -322,9 +320,7 @@ namespace
         bool fadesInFromDry;
     };
 
-    class ProcessingGap : public testing::TestWithParam<GapCase>
-    {
-    };
+    using ProcessingGap = testing::TestWithParam<GapCase>;
 }
 
 TEST_P (ProcessingGap, resumesFromDryOnlyWhenPlaybackRanOn)
@@ -362,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P (Hosts, ProcessingGap,
                           testing::Values (GapCase { "playbackRanOn", true, 24000, true },
                                            GapCase { "timelineJumped", true, 480000, false },
                                            GapCase { "hostStopped", false, 24000, false }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          fixture::CaseName());
 
 TEST (ProcessorFrame, matchedBypassForcesMatchAndRestoresTheChoice)
 {
