@@ -1,5 +1,5 @@
 // Loads the built bundle through JUCE's own VST3 hosting and checks what a DAW sees.
-#include "corvane/state/SandboxHome.h"
+#include "support/SandboxHome.h"
 #include "width/WidthProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,6 +1,7 @@
 // Runs the built vornel-render on real files in a scratch folder, exactly as a user would.
 #include "width/FactoryPresets.h"
 #include "width/WidthProcessor.h"
+#include "support/SandboxHome.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -93,24 +94,6 @@ namespace
                 largest = std::max (largest, std::abs (a.getSample (ch, i) * gainOnA - b.getSample (ch, i)));
 
         return largest;
-    }
-
-    // The imager's DSP is built separately; until it applies the output gain there is nothing to compare with.
-    bool processorAppliesOutputGain()
-    {
-        width::WidthProcessor processor;
-        auto* output = processor.getParameterTree().getParameter ("output");
-        output->setValueNotifyingHost (output->convertTo0to1 (-6.0f));
-        processor.setPlayConfigDetails (2, 2, 48000.0, 64);
-        processor.prepareToPlay (48000.0, 64);
-
-        juce::AudioBuffer<float> buffer (2, 64);
-        juce::MidiBuffer midi;
-        std::fill_n (buffer.getWritePointer (0), 64, 0.5f);
-        std::fill_n (buffer.getWritePointer (1), 64, 0.5f);
-        processor.processBlock (buffer, midi);
-        processor.releaseResources();
-        return buffer.getSample (0, 63) < 0.4f;
     }
 
     constexpr int testLength = 70001; // not a multiple of any block size used here
@@ -264,9 +247,6 @@ TEST_F (RenderTool, neutralSettingsGiveEveryFormatBackSampleForSample)
 TEST_F (RenderTool, outputGainScalesTheWholeFileFromTheFirstSample)
 {
     // The smoothers snap to the parameter values at prepare, so the gain holds from the first sample on.
-    if (! processorAppliesOutputGain())
-        GTEST_SKIP() << "the processor does not apply the output gain yet";
-
     const auto input = writeTestFile ("in.wav", 2, 24, 48000.0);
     const auto expectedGain = std::pow (10.0f, -6.0f / 20.0f);
 
@@ -423,9 +403,7 @@ TEST_F (RenderTool, presetIsAppliedFromDefaultsBeforeTheSettings)
 {
     const auto presets = width::factoryPresets();
     const auto preset = std::find_if (presets.begin(), presets.end(), [] (const auto& p) { return ! p.values.empty(); });
-
-    if (preset == presets.end())
-        GTEST_SKIP() << "no factory preset with values to apply yet";
+    ASSERT_NE (preset, presets.end());
 
     const auto input = writeTestFile ("in.wav", 2, 16, 44100.0, 4000);
 
@@ -455,6 +433,56 @@ TEST_F (RenderTool, presetIsAppliedFromDefaultsBeforeTheSettings)
             EXPECT_TRUE (run.output.contains (text)) << text << "\n" << run.output;
         }
     }
+}
+
+TEST_F (RenderTool, userPresetsAndTheDefaultComeFromTheUsersStoreButOnlyWhenAsked)
+{
+    const auto input = writeTestFile ("in.wav", 2, 24, 48000.0, 4000);
+    const auto original = readAudio (input);
+    const auto gainOf = [] (float db) { return std::pow (10.0f, db / 20.0f); };
+
+    // The tool inherits this HOME, so it sees the presets saved here.
+    testing_support::SandboxHome home;
+    {
+        width::WidthProcessor processor;
+        auto* output = processor.getParameterTree().getParameter ("output");
+        auto& presets = processor.getPresetManager();
+
+        output->setValueNotifyingHost (output->convertTo0to1 (-12.0f));
+        ASSERT_TRUE (presets.savePreset ("Quiet Master"));
+        output->setValueNotifyingHost (output->convertTo0to1 (-6.0f));
+        ASSERT_TRUE (presets.saveAsDefault());
+    }
+
+    struct Case
+    {
+        juce::StringArray arguments;
+        float gainDb;
+    };
+
+    const Case cases[] = {
+        { {}, 0.0f },                                 // a plain render ignores the user's Default
+        { { "--preset", "init" }, 0.0f },
+        { { "--preset", "Default" }, -6.0f },
+        { { "--preset", "quiet master" }, -12.0f },
+        { { "--preset", "Quiet Master", "--set", "output=-3" }, -3.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        auto arguments = juce::StringArray { input.getFullPathName(), "--bits", "32", "-o", path ("out.wav"), "--force" };
+        arguments.addArray (c.arguments);
+
+        const auto run = runTool (arguments);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_LE (largestDifference (original.samples, readAudio (file ("out.wav")).samples, gainOf (c.gainDb)), 1.0e-6f);
+    }
+
+    const auto unknown = runTool ({ input.getFullPathName(), "--preset", "Loud Master", "-o", path ("never.wav") });
+    EXPECT_EQ (unknown.exitCode, 1);
+    EXPECT_TRUE (unknown.output.contains ("Quiet Master")) << "the error lists the user's presets: " << unknown.output;
+    EXPECT_FALSE (file ("never.wav").exists());
 }
 
 TEST_F (RenderTool, badCommandLinesAreUsageErrorsThatWriteNothing)

@@ -101,12 +101,11 @@ namespace
 
         if (options.action == render::Action::showHelp)
         {
-            std::cout << render::usageText (render::parameterTable (processor), render::lookUpPreset ({}).available);
+            std::cout << render::usageText (render::parameterTable (processor), render::presetNames (processor));
             return render::exitOk;
         }
 
         // Parameters first: the processor snaps its smoothers to them at prepare, as after a project load.
-        if (options.preset.isNotEmpty())
         {
             const auto outcome = render::applyPreset (processor, options.preset);
             printWarnings (outcome.warnings);

@@ -1,6 +1,5 @@
 #include "ParameterSettings.h"
 
-#include "width/FactoryPresets.h"
 
 #include <charconv>
 #include <cmath>
@@ -142,19 +141,14 @@ namespace render
         }
     }
 
-    PresetLookup lookUpPreset (const juce::String& name)
+    juce::StringArray presetNames (corvane::CorvaneProcessor& processor)
     {
-        PresetLookup lookup;
+        juce::StringArray names { initPreset, defaultPreset };
 
-        for (auto& preset : width::factoryPresets())
-        {
-            if (! lookup.preset.has_value() && preset.name.equalsIgnoreCase (name.trim()))
-                lookup.preset = preset;
+        for (const auto& entry : processor.getPresetManager().getEntries())
+            names.add (entry.name);
 
-            lookup.available.add (preset.name);
-        }
-
-        return lookup;
+        return names;
     }
 
     juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id)
@@ -176,35 +170,36 @@ namespace render
         return caseInsensitiveMatch;
     }
 
-    SettingOutcome applyPreset (juce::AudioProcessor& processor, const juce::String& name)
+    SettingOutcome applyPreset (corvane::CorvaneProcessor& processor, const juce::String& name)
     {
         SettingOutcome outcome;
-        const auto lookup = lookUpPreset (name);
+        auto& presets = processor.getPresetManager();
+        const auto wanted = name.trim();
 
-        if (! lookup.preset.has_value())
+        if (wanted.equalsIgnoreCase (defaultPreset))
         {
-            outcome.error = "unknown preset '" + name + "'; "
-                          + (lookup.available.isEmpty() ? juce::String ("no presets are available")
-                                                        : "available presets: " + lookup.available.joinIntoString (", "));
+            presets.loadDefault();
             return outcome;
         }
 
-        const auto* bypass = processor.getBypassParameter();
+        // Every other render starts from Init, so a command line means the same on every machine
+        // whatever Default its user has set.
+        presets.loadInit();
 
-        for (auto* parameter : processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && parameter != bypass)
-                setNormalised (*ranged, ranged->getDefaultValue());
+        if (wanted.isEmpty() || wanted.equalsIgnoreCase (initPreset))
+            return outcome;
 
-        for (const auto& value : lookup.preset->values)
+        const auto& entries = presets.getEntries();
+        const auto found = std::find_if (entries.begin(), entries.end(),
+                                         [&] (const corvane::PresetEntry& e) { return e.name.equalsIgnoreCase (wanted); });
+
+        if (found == entries.end())
         {
-            auto* parameter = findParameter (processor, value.parameterId);
-
-            if (parameter == nullptr)
-                outcome.warnings.add ("preset '" + lookup.preset->name + "' names an unknown parameter '" + value.parameterId + "'; skipped");
-            else if (parameter != bypass)
-                setNormalised (*parameter, parameter->convertTo0to1 (value.value));
+            outcome.error = "unknown preset '" + name + "'; available presets: " + presetNames (processor).joinIntoString (", ");
+            return outcome;
         }
 
+        presets.loadPreset ((int) std::distance (entries.begin(), found));
         return outcome;
     }
 

@@ -2,7 +2,7 @@
 
 #include "RenderOptions.h"
 
-#include "corvane/presets/FactoryPreset.h"
+#include "corvane/processor/CorvaneProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -17,20 +17,17 @@ namespace render
         bool ok() const noexcept { return error.isEmpty(); }
     };
 
-    // A preset by name, with the names on offer for the error message.
-    struct PresetLookup
-    {
-        std::optional<corvane::FactoryPreset> preset;
-        juce::StringArray available;
-    };
+    inline constexpr const char* initPreset = "Init";
+    inline constexpr const char* defaultPreset = "Default";
 
-    // The one place --preset names are resolved.
-    PresetLookup lookUpPreset (const juce::String& name);
+    // Init, Default, then the factory and user presets the processor's store knows.
+    juce::StringArray presetNames (corvane::CorvaneProcessor& processor);
 
     juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id);
 
-    // Every parameter except "bypass" back to its default, then the preset's values, as a preset load does.
-    SettingOutcome applyPreset (juce::AudioProcessor& processor, const juce::String& name);
+    // The one place --preset names are resolved, through the processor's preset store. An empty name means
+    // Init; "Default" is the user's Default.
+    SettingOutcome applyPreset (corvane::CorvaneProcessor& processor, const juce::String& name);
 
     // One --set: a plain number in the parameter's units or text its own parser reads.
     SettingOutcome applySetting (juce::AudioProcessor& processor, const ParameterSetting& setting);

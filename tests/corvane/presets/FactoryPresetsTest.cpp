@@ -1,5 +1,5 @@
 #include "corvane/state/ProcessorAccess.h"
-#include "corvane/state/SandboxHome.h"
+#include "support/SandboxHome.h"
 
 #include "width/FactoryPresets.h"
 #include "width/WidthProcessor.h"

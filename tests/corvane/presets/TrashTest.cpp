@@ -1,4 +1,4 @@
-#include "corvane/state/SandboxHome.h"
+#include "support/SandboxHome.h"
 
 #include "corvane/presets/Trash.h"
 

@@ -1,7 +1,7 @@
 // Damaged, truncated and foreign input must never crash or trip a JUCE assertion, and where it cannot
 // be read it must leave the instance exactly as it was. Seeded, so every failure reproduces.
 #include "corvane/state/ProcessorAccess.h"
-#include "corvane/state/SandboxHome.h"
+#include "support/SandboxHome.h"
 
 #include "corvane/state/SafeXml.h"
 #include "width/WidthProcessor.h"

@@ -1,5 +1,5 @@
 #include "corvane/state/ProcessorAccess.h"
-#include "corvane/state/SandboxHome.h"
+#include "support/SandboxHome.h"
 
 #include "corvane/state/SafeXml.h"
 #include "corvane/state/Snapshot.h"
