@@ -50,8 +50,9 @@ namespace width
         template <bool alignerPerSample>
         void filter (const float* side, const float* mid, const float* blend, int n, float (*bands)[4]) noexcept;
 
-        static void combine (const float* inLeft, const float* inRight, const float* side, const float* mid,
-                             const float (*bands)[4], const Controls& controls, int n4, float* outLeft, float* outRight) noexcept;
+        // Width law, balance, Mono Check and gain for n4 samples (a multiple of four), in place.
+        static void combine (float* left, float* right, const float* side, const float* mid,
+                             const float (*bands)[4], const Controls& controls, int n4) noexcept;
 
         // Lanes: 0 low chain, 1 high chain, 2 side aligner, 3 mid aligner.
         Group a, b, c;
