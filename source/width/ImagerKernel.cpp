@@ -219,15 +219,14 @@ namespace width
                 outC.storeThird (&bands[t - 3][1]);
         };
 
-        const auto steadyFrom = std::min (3, n + 3), steadyTo = std::max (3, n);
-
-        for (int t = 0; t < steadyFrom; ++t)
+        // Filling the wavefront, running it, draining it (n >= 1).
+        for (int t = 0; t < 3; ++t)
             step (t, std::true_type {});
 
         for (int t = 3; t < n; ++t)
             step (t, std::false_type {});
 
-        for (int t = steadyTo; t < n + 3; ++t)
+        for (int t = std::max (3, n); t < n + 3; ++t)
             step (t, std::true_type {});
 
         a.ic1eq = ga.ic1eq;
