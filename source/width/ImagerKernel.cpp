@@ -41,7 +41,7 @@ namespace width
             const auto diff = x - ic2eq;
             const auto bp = a1 * ic1eq + a2 * diff;
             const auto lp = (ic2eq + a2 * ic1eq) + a3 * diff;
-            ic1eq = (bp + bp) - ic1eq;
+            ic1eq = (bp + bp) - ic1eq; // bp + bp is exactly 2 bp
             ic2eq = (lp + lp) - ic2eq;
             return { bp, (m0 * x + m1 * bp) + m2 * lp };
         }
