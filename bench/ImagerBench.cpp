@@ -17,11 +17,20 @@ namespace
         match
     };
 
-    void set (juce::AudioProcessor& processor, const juce::String& id, float value)
+    juce::RangedAudioParameter& parameter (width::WidthProcessor& processor, const char* id)
     {
-        for (auto* p : processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->getParameterID() == id)
-                ranged->setValue (ranged->convertTo0to1 (value)); // the DSP reads it; no host round trip in the timing
+        return *processor.getParameterTree().getParameter (id);
+    }
+
+    // The DSP reads the new value at the next block; no host round trip inside the timing.
+    void set (juce::RangedAudioParameter& parameter, float value)
+    {
+        parameter.setValue (parameter.convertTo0to1 (value));
+    }
+
+    void set (width::WidthProcessor& processor, const char* id, float value)
+    {
+        set (parameter (processor, id), value);
     }
 
     // The whole audio path as a host drives it: processBlock on a stereo 48 kHz block, frame included.
@@ -58,6 +67,8 @@ namespace
         juce::AudioBuffer<float> block (2, blockSize);
         juce::MidiBuffer midi;
         std::vector<width::ScopePoint> points (width::WidthProcessor::scopeCapacity);
+        auto& crossover1 = parameter (processor, "xover1");
+        auto& crossover2 = parameter (processor, "xover2");
         int position = 0;
         bool sweepUp = false;
 
@@ -66,8 +77,8 @@ namespace
             if (scene == Scene::crossoverSweep)
             {
                 // Each block retargets the 50 ms ramp, so the crossovers never settle.
-                set (processor, "xover1", (sweepUp = ! sweepUp) ? 600.0f : 80.0f);
-                set (processor, "xover2", sweepUp ? 9000.0f : 2000.0f);
+                set (crossover1, (sweepUp = ! sweepUp) ? 600.0f : 80.0f);
+                set (crossover2, sweepUp ? 9000.0f : 2000.0f);
             }
 
             if (position + blockSize > source.getNumSamples())

@@ -41,7 +41,7 @@ namespace width
             const auto diff = x - ic2eq;
             const auto bp = a1 * ic1eq + a2 * diff;
             const auto lp = (ic2eq + a2 * ic1eq) + a3 * diff;
-            ic1eq = (bp + bp) - ic1eq;
+            ic1eq = (bp + bp) - ic1eq; // bp + bp is exactly 2 bp
             ic2eq = (lp + lp) - ic2eq;
             return { bp, (m0 * x + m1 * bp) + m2 * lp };
         }
@@ -219,15 +219,14 @@ namespace width
                 outC.storeThird (&bands[t - 3][1]);
         };
 
-        const auto steadyFrom = std::min (3, n + 3), steadyTo = std::max (3, n);
-
-        for (int t = 0; t < steadyFrom; ++t)
+        // Filling the wavefront, running it, draining it (n >= 1).
+        for (int t = 0; t < 3; ++t)
             step (t, std::true_type {});
 
         for (int t = 3; t < n; ++t)
             step (t, std::false_type {});
 
-        for (int t = steadyTo; t < n + 3; ++t)
+        for (int t = std::max (3, n); t < n + 3; ++t)
             step (t, std::true_type {});
 
         a.ic1eq = ga.ic1eq;
@@ -238,8 +237,8 @@ namespace width
         c.ic2eq = gc.ic2eq;
     }
 
-    void ImagerKernel::combine (const float* inLeft, const float* inRight, const float* side, const float* mid,
-                                const float (*bands)[4], const Controls& controls, int n4, float* outLeft, float* outRight) noexcept
+    void ImagerKernel::combine (float* left, float* right, const float* side, const float* mid,
+                                const float (*bands)[4], const Controls& controls, int n4) noexcept
     {
         const auto one = Lanes::all (1.0f), zero = Lanes::all (0.0f), half = Lanes::all (0.5f);
 
@@ -260,18 +259,18 @@ namespace width
             const auto sideOut = Lanes::select (uniform, s * wM, ((wL - wM) * low + (wH - wM) * high) + wM * alignedSide);
             const auto midOut = Lanes::select (uniform, m, alignedMid);
 
-            auto left = min (one - bal, one) * (midOut + sideOut);
-            auto right = min (one + bal, one) * (midOut - sideOut);
+            auto outLeft = min (one - bal, one) * (midOut + sideOut);
+            auto outRight = min (one + bal, one) * (midOut - sideOut);
 
-            const auto average = (left + right) * half;
+            const auto average = (outLeft + outRight) * half;
             const auto folded = mono >= one, folding = mono > zero;
-            left = Lanes::select (folded, average, Lanes::select (folding, left + (average - left) * mono, left));
-            right = Lanes::select (folded, average, Lanes::select (folding, right + (average - right) * mono, right));
+            outLeft = Lanes::select (folded, average, Lanes::select (folding, outLeft + (average - outLeft) * mono, outLeft));
+            outRight = Lanes::select (folded, average, Lanes::select (folding, outRight + (average - outRight) * mono, outRight));
 
             // At neutral the input passes untouched, so the effect is bit-transparent.
             const auto neutral = uniform & (wM == one) & (bal == zero) & (gain == one) & (mono <= zero);
-            Lanes::select (neutral, Lanes::load (inLeft + j), gain * left).store (outLeft + j);
-            Lanes::select (neutral, Lanes::load (inRight + j), gain * right).store (outRight + j);
+            Lanes::select (neutral, Lanes::load (left + j), gain * outLeft).store (left + j);
+            Lanes::select (neutral, Lanes::load (right + j), gain * outRight).store (right + j);
         }
     }
 
@@ -279,13 +278,22 @@ namespace width
     {
         const auto n4 = (n + 3) & ~3;
 
-        alignas (16) float inLeft[maxChunk], inRight[maxChunk], side[maxChunk], mid[maxChunk];
+        alignas (16) float side[maxChunk], mid[maxChunk];
         alignas (16) float bands[maxChunk][4];
 
-        std::copy (left, left + n, inLeft);
-        std::copy (right, right + n, inRight);
-        std::fill (inLeft + n, inLeft + n4, 0.0f);
-        std::fill (inRight + n, inRight + n4, 0.0f);
+        // The vector passes work in fours; a chunk that does not fill its last four runs on padded copies.
+        alignas (16) float paddedLeft[maxChunk], paddedRight[maxChunk];
+        const auto padded = n != n4;
+        auto* inLeft = left;
+        auto* inRight = right;
+
+        if (padded)
+        {
+            std::fill (std::copy (left, left + n, paddedLeft), paddedLeft + n4, 0.0f);
+            std::fill (std::copy (right, right + n, paddedRight), paddedRight + n4, 0.0f);
+            inLeft = paddedLeft;
+            inRight = paddedRight;
+        }
 
         for (int j = 0; j < n4; j += 4)
         {
@@ -303,10 +311,12 @@ namespace width
             return;
 
         std::fill (&bands[0][0] + 4 * n, &bands[0][0] + 4 * n4, 0.0f);
+        combine (inLeft, inRight, side, mid, bands, controls, n4);
 
-        alignas (16) float outLeft[maxChunk], outRight[maxChunk];
-        combine (inLeft, inRight, side, mid, bands, controls, n4, outLeft, outRight);
-        std::copy (outLeft, outLeft + n, left);
-        std::copy (outRight, outRight + n, right);
+        if (padded)
+        {
+            std::copy (paddedLeft, paddedLeft + n, left);
+            std::copy (paddedRight, paddedRight + n, right);
+        }
     }
 }

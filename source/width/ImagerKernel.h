@@ -7,7 +7,7 @@
 namespace width
 {
     // The imager's per-sample work for one chunk of a stereo block: mid/side, the crossover network and
-    // the phase aligner (seven plus four filter stages, run four at a time in lanes), then the width law,
+    // the phase aligner (seven plus four filter stages in three groups of four lanes), then the width law,
     // balance, Mono Check and output gain. Coefficient maths stays outside the sample loops.
     class ImagerKernel
     {
@@ -50,10 +50,12 @@ namespace width
         template <bool alignerPerSample>
         void filter (const float* side, const float* mid, const float* blend, int n, float (*bands)[4]) noexcept;
 
-        static void combine (const float* inLeft, const float* inRight, const float* side, const float* mid,
-                             const float (*bands)[4], const Controls& controls, int n4, float* outLeft, float* outRight) noexcept;
+        // Width law, balance, Mono Check and gain for n4 samples (a multiple of four), in place.
+        static void combine (float* left, float* right, const float* side, const float* mid,
+                             const float (*bands)[4], const Controls& controls, int n4) noexcept;
 
-        // Lanes: 0 low chain, 1 high chain, 2 side aligner, 3 mid aligner.
+        // a: LP1a, HP1a, side aligner stage 1, mid aligner stage 1; b: LP1b, HP1b, the aligners' stage 2;
+        // c: AP2, HP2a, HP2b, unused.
         Group a, b, c;
         float g1 = 0.0f, g2 = 0.0f;
     };

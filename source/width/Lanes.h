@@ -3,7 +3,7 @@
 // Four floats processed side by side: SSE2 where the target has it, plain arrays elsewhere.
 // Every operation is the lane-wise IEEE operation, so results match scalar code bit for bit.
 
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+#if ! defined(VORNEL_LANES_PORTABLE) && (defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64))
  #define VORNEL_LANES_SSE2 1
  #include <emmintrin.h>
 #else

@@ -82,6 +82,8 @@ namespace
         double sampleRate;
         juce::int64 seed;
         int maxBlock;
+
+        friend void PrintTo (const ExactnessCase& c, std::ostream* os) { *os << c.name; }
     };
 
     using ImagerExactness = testing::TestWithParam<ExactnessCase>;
@@ -135,6 +137,8 @@ namespace
     {
         const char* name;
         std::vector<int> blockSizes;
+
+        friend void PrintTo (const SplitCase& c, std::ostream* os) { *os << c.name; }
     };
 
     using BlockSplit = testing::TestWithParam<SplitCase>;

@@ -42,6 +42,8 @@ namespace
         bool side;
         double expectedDb;
         double toleranceDb;
+
+        friend void PrintTo (const ResponseCase& c, std::ostream* os) { *os << c.name; }
     };
 
     using BandResponse = testing::TestWithParam<ResponseCase>;
@@ -133,6 +135,8 @@ namespace
         const char* name;
         float balance;
         int silentChannel;
+
+        friend void PrintTo (const BalanceCase& c, std::ostream* os) { *os << c.name; }
     };
 
     using Balance = testing::TestWithParam<BalanceCase>;

@@ -1,6 +1,7 @@
 #include "LoudnessMatcher.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace corvane
 {
@@ -101,6 +102,42 @@ namespace corvane
         }
     }
 
+    template <int channels, bool measure>
+    void LoudnessMatcher::runSegment (const float* const* dry, float* const* wet, int start, int length) noexcept
+    {
+        // Locals keep the recursions in registers; the sample stores could otherwise alias them.
+        auto dryState = dryStates, wetState = wetStates;
+        auto energyDry = blockEnergyDry, energyWet = blockEnergyWet, g = gain;
+        const auto goal = targetGain, coefficient = gainCoefficient;
+
+        for (int i = start; i < start + length; ++i)
+        {
+            if constexpr (measure)
+            {
+                for (int ch = 0; ch < channels; ++ch)
+                {
+                    const auto d = tick (weighting.highPass, dryState[(size_t) ch][1],
+                                         tick (weighting.shelf, dryState[(size_t) ch][0], (double) dry[ch][i]));
+                    const auto w = tick (weighting.highPass, wetState[(size_t) ch][1],
+                                         tick (weighting.shelf, wetState[(size_t) ch][0], (double) wet[ch][i]));
+                    energyDry += d * d;
+                    energyWet += w * w;
+                }
+            }
+
+            g += (goal - g) * coefficient;
+
+            for (int ch = 0; ch < channels; ++ch)
+                wet[ch][i] *= (float) g;
+        }
+
+        dryStates = dryState;
+        wetStates = wetState;
+        blockEnergyDry = energyDry;
+        blockEnergyWet = energyWet;
+        gain = g;
+    }
+
     void LoudnessMatcher::process (const juce::AudioBuffer<float>& dry, juce::AudioBuffer<float>& processed,
                                    int channels, int numSamples, bool enabled) noexcept
     {
@@ -133,28 +170,30 @@ namespace corvane
             wetData[ch] = processed.getWritePointer (ch);
         }
 
-        for (int i = 0; i < numSamples; ++i)
+        // Segments end where a 100 ms measurement block completes, so the sample loops carry no test for it.
+        for (int start = 0; start < numSamples;)
         {
-            if (measuring)
+            const auto length = measuring ? std::min (numSamples - start, blockLength - sampleCount) : numSamples - start;
+
+            const auto run = [&] (auto channels)
             {
-                for (int ch = 0; ch < count; ++ch)
-                {
-                    const auto d = tick (weighting.highPass, dryStates[(size_t) ch][1],
-                                         tick (weighting.shelf, dryStates[(size_t) ch][0], (double) dryData[ch][i]));
-                    const auto w = tick (weighting.highPass, wetStates[(size_t) ch][1],
-                                         tick (weighting.shelf, wetStates[(size_t) ch][0], (double) wetData[ch][i]));
-                    blockEnergyDry += d * d;
-                    blockEnergyWet += w * w;
-                }
+                if (measuring)
+                    runSegment<decltype (channels)::value, true> (dryData, wetData, start, length);
+                else
+                    runSegment<decltype (channels)::value, false> (dryData, wetData, start, length);
+            };
 
-                if (++sampleCount >= blockLength)
-                    completeBlock();
-            }
+            if (count == 2)
+                run (std::integral_constant<int, 2> {});
+            else if (count == 1)
+                run (std::integral_constant<int, 1> {});
+            else
+                run (std::integral_constant<int, 0> {});
 
-            gain += (targetGain - gain) * gainCoefficient;
+            start += length;
 
-            for (int ch = 0; ch < count; ++ch)
-                wetData[ch][i] *= (float) gain;
+            if (measuring && (sampleCount += length) >= blockLength)
+                completeBlock();
         }
 
         matchGainDb.store ((float) (20.0 * std::log10 (gain)), std::memory_order_relaxed);

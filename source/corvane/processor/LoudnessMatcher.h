@@ -43,6 +43,9 @@ namespace corvane
         // Per channel, per stage, the two TDF-II states.
         using FilterStates = std::array<std::array<std::array<double, 2>, 2>, maxChannels>;
 
+        template <int channels, bool measure>
+        void runSegment (const float* const* dry, float* const* wet, int start, int length) noexcept;
+
         void clearMeasurement() noexcept;
         void completeBlock() noexcept;
 

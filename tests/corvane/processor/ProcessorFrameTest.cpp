@@ -184,6 +184,8 @@ namespace
         const char* name;
         float hostile;
         float meantAs;
+
+        friend void PrintTo (const HostileCase& c, std::ostream* os) { *os << c.name; }
     };
 
     using HostileInput = testing::TestWithParam<HostileCase>;
@@ -318,6 +320,8 @@ namespace
         bool playing;
         juce::int64 timelineJump; // samples the host timeline moved during the 500 ms gap
         bool fadesInFromDry;
+
+        friend void PrintTo (const GapCase& c, std::ostream* os) { *os << c.name; }
     };
 
     using ProcessingGap = testing::TestWithParam<GapCase>;
