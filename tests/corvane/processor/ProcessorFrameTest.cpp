@@ -364,6 +364,22 @@ INSTANTIATE_TEST_SUITE_P (Hosts, ProcessingGap,
                                            GapCase { "hostStopped", false, 24000, false }),
                           fixture::CaseName());
 
+TEST (ProcessorFrame, offlineRendersTreatSlowBlocksAsContinuousAudio)
+{
+    // A bounce may stall on the disk; with the host's non-realtime flag that must not reset the effect.
+    probe::Product product;
+    product.setNonRealtime (true);
+    probe::Clock::attach (product);
+    prepare (product);
+
+    const auto input = fixture::programme (2, 4096, rate);
+    const auto output = fixture::render (product, input, 512, [&] (int start) { probe::Clock::advance (start == 2048 ? 900 : 10); });
+
+    EXPECT_EQ (product.resets, 1); // prepare only
+    EXPECT_EQ (output.getSample (0, 2048), input.getSample (0, 2048) * 0.5f);
+}
+
+
 TEST (ProcessorFrame, matchedBypassForcesMatchAndRestoresTheChoice)
 {
     probe::Product product;
