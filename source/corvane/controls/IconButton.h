@@ -30,9 +30,10 @@ namespace corvane
         void enablementChanged() override;
         void paint (juce::Graphics&) override;
         bool keyPressed (const juce::KeyPress&) override;
+        // Public, so the handler can be built and checked without a window.
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     private:
-        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
         bool canClick() const;
 

@@ -93,6 +93,8 @@ namespace corvane
         bool keyPressed (const juce::KeyPress&) override;
         void resized() override;
         void lookAndFeelChanged() override;
+        // Public, so the handler can be built and checked without a window.
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     private:
         class ValueInterface;
@@ -108,7 +110,6 @@ namespace corvane
             bool registered = false;
         };
 
-        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
         void parameterChanged (float plainValue);
         void layout();

@@ -52,6 +52,7 @@ TEST (DISABLED_FontlessChild, rendersTheScene)
 {
     const auto* path = std::getenv (sceneEnvironment);
     ASSERT_NE (path, nullptr);
+    ASSERT_TRUE (juce::Font::findAllTypefaceNames().isEmpty()) << "this process should see no font files";
 
     const juce::File file (juce::String::fromUTF8 (path));
     file.deleteFile();

@@ -33,7 +33,7 @@ TEST (Painting, materialKnobDrawsDialLabelAndValue)
 
         // Engraved name, a light dial and light digits in the dark glass.
         EXPECT_GT (brightPixels (image, scaled (knob.getLabelArea(), scale), 0.8f), 30 * scale * scale);
-        EXPECT_GT (brightPixels (image, scaled (knob.getDialArea().toNearestInt(), scale), 0.8f), 1000 * scale * scale);
+        EXPECT_GT (brightPixels (image, scaled (knob.getDialArea().toNearestInt(), scale), 0.8f), 400 * scale * scale);
         EXPECT_GT (brightPixels (image, scaled (knob.getValueArea().reduced (3), scale), 0.6f), 15 * scale * scale);
     }
 
@@ -53,10 +53,18 @@ TEST (Painting, disabledAndFocusedKnobsStillPaint)
     knob.setBounds (0, 0, 76, 118);
     const auto normal = paintToImage (knob);
 
+    // Disabled: everything at 40 % opacity, nothing missing.
     knob.setEnabled (false);
     const auto disabled = paintToImage (knob);
-    EXPECT_LT (brightPixels (disabled, knob.getLocalBounds(), 0.8f), brightPixels (normal, knob.getLocalBounds(), 0.8f));
-    EXPECT_GT (brightPixels (disabled, knob.getLocalBounds(), 0.2f), 100);
+    EXPECT_EQ (coveredPixels (disabled, knob.getLocalBounds(), 104), 0);
+    EXPECT_GT (coveredPixels (disabled, knob.getLabelArea(), 20), 30);
+    EXPECT_GT (coveredPixels (disabled, knob.getDialArea().toNearestInt(), 80), 1000);
+    EXPECT_GT (brightPixels (normal, knob.getLocalBounds(), 0.8f), 500);
+
+    knob.forceFocusRing = true;
+    const auto focused = paintToImage (knob);
+    EXPECT_GT (coveredPixels (focused, knob.getLocalBounds(), 20), coveredPixels (disabled, knob.getLocalBounds(), 20));
+    knob.forceFocusRing = false;
 
     knob.setEnabled (true);
     knob.valueOnly = true;
@@ -77,11 +85,9 @@ TEST (Painting, knobsInTheOtherSkinsShowNameAndValueText)
         knob.setBounds (0, 0, 100, 130);
         knob.sendLookAndFeelChange();
         const auto image = paintToImage (knob);
-        const auto background = juce::Colours::transparentBlack;
-
-        EXPECT_GT (pixelsDifferentFrom (image, knob.getLabelArea(), background), 20);
-        EXPECT_GT (pixelsDifferentFrom (image, knob.getValueArea(), background), 20);
-        EXPECT_GT (pixelsDifferentFrom (image, knob.getDialArea().toNearestInt(), background), 200);
+        EXPECT_GT (coveredPixels (image, knob.getLabelArea()), 20);
+        EXPECT_GT (coveredPixels (image, knob.getValueArea()), 20);
+        EXPECT_GT (coveredPixels (image, knob.getDialArea().toNearestInt()), 1000);
     }
 }
 

@@ -59,6 +59,19 @@ namespace corvane::test
         return count;
     }
 
+    // Pixels of an area with at least some coverage (any colour).
+    inline int coveredPixels (const juce::Image& image, juce::Rectangle<int> area, int minimumAlpha = 40)
+    {
+        int count = 0;
+        area = area.getIntersection (image.getBounds());
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                count += image.getPixelAt (x, y).getAlpha() >= minimumAlpha ? 1 : 0;
+
+        return count;
+    }
+
     // Pixels of an area that differ from a colour by more than a small tolerance per channel.
     inline int pixelsDifferentFrom (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background)
     {
