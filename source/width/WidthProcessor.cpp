@@ -1,6 +1,7 @@
 #include "WidthProcessor.h"
 
 #include "FactoryPresets.h"
+#include "ImagerKernel.h"
 #include "WidthParameters.h"
 
 namespace width
@@ -32,13 +33,222 @@ namespace width
         return new juce::GenericAudioProcessorEditor (*this);
     }
 
-    void WidthProcessor::prepareEffect (double, int) {}
+    //==============================================================================================
+    float WidthProcessor::crossover1Target() const noexcept
+    {
+        return xover1.get();
+    }
 
-    void WidthProcessor::processEffect (juce::AudioBuffer<float>&, juce::AudioBuffer<float>*) {}
+    float WidthProcessor::crossover2Target() const noexcept
+    {
+        return std::max (xover1.get(), xover2.get());
+    }
 
-    void WidthProcessor::resetEffect() {}
+    float WidthProcessor::snappedWidth (const juce::AudioParameterFloat& width) noexcept
+    {
+        // Anything that reads as 100 % acts as exactly 100 %, so the neutral path can engage.
+        const auto value = width.get();
+        return std::nearbyint (value) == 100.0f ? 100.0f : value;
+    }
 
-    void WidthProcessor::processEffectBypassed (juce::AudioBuffer<float>&) {}
+    float WidthProcessor::gainTarget() noexcept
+    {
+        // pow only when the output level moved.
+        if (const auto db = output.get(); db != outputDbOfGain || gainForOutputDb == 0.0f)
+        {
+            outputDbOfGain = db;
+            gainForOutputDb = std::pow (10.0f, db * 0.05f);
+        }
+
+        return gainForOutputDb;
+    }
+
+    bool WidthProcessor::allWidthsEqual() const noexcept
+    {
+        const auto low = snappedWidth (lowWidth);
+        return snappedWidth (midWidth) == low && snappedWidth (highWidth) == low;
+    }
+
+    template <typename Ramp>
+    void WidthProcessor::setTarget (Ramp& ramp, float target) noexcept
+    {
+        if (shouldSnapSmoothers())
+            ramp.setCurrentAndTargetValue (target);
+        else
+            ramp.setTargetValue (target);
+    }
+
+    void WidthProcessor::updateCrossovers (float frequency1, float frequency2) noexcept
+    {
+        const auto gain1 = prewarpedGain (network.getSampleRate(), frequency1);
+        const auto gain2 = prewarpedGain (network.getSampleRate(), frequency2);
+        network.setGains (gain1, gain2);
+        aligner.setGains (gain1, gain2);
+        lastCrossover1 = frequency1;
+        lastCrossover2 = frequency2;
+    }
+
+    //==============================================================================================
+    void WidthProcessor::prepareEffect (double sampleRate, int)
+    {
+        network.prepare (sampleRate);
+        aligner.prepare (sampleRate);
+        lastCrossover1 = lastCrossover2 = -1.0f;
+
+        crossover1Ramp.reset (sampleRate, 0.05);
+        crossover2Ramp.reset (sampleRate, 0.05);
+        lowWidthRamp.reset (sampleRate, 0.05);
+        midWidthRamp.reset (sampleRate, 0.05);
+        highWidthRamp.reset (sampleRate, 0.05);
+        uniformBlend.reset (sampleRate, 0.03);
+        balanceRamp.reset (sampleRate, 0.05);
+        monoRamp.reset (sampleRate, 0.02);
+        outputGainRamp.reset (sampleRate, 0.05);
+
+        crossover1Ramp.setCurrentAndTargetValue (crossover1Target());
+        crossover2Ramp.setCurrentAndTargetValue (crossover2Target());
+        lowWidthRamp.setCurrentAndTargetValue (widthFactor (lowWidth));
+        midWidthRamp.setCurrentAndTargetValue (widthFactor (midWidth));
+        highWidthRamp.setCurrentAndTargetValue (widthFactor (highWidth));
+        uniformBlend.setCurrentAndTargetValue (allWidthsEqual() ? 1.0f : 0.0f);
+        balanceRamp.setCurrentAndTargetValue (balanceTarget());
+        monoRamp.setCurrentAndTargetValue (monoTarget());
+        outputGainRamp.setCurrentAndTargetValue (gainTarget());
+    }
+
+    void WidthProcessor::resetEffect()
+    {
+        network.clear();
+        aligner.clear();
+    }
+
+    void WidthProcessor::processEffect (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>*)
+    {
+        const auto numSamples = main.getNumSamples();
+        setTarget (outputGainRamp, gainTarget());
+
+        if (main.getNumChannels() < 2)
+        {
+            outputGainRamp.applyGain (main, numSamples);
+            pushScope (main);
+            return;
+        }
+
+        setTarget (crossover1Ramp, crossover1Target());
+        setTarget (crossover2Ramp, crossover2Target());
+
+        if (crossover1Ramp.getCurrentValue() != lastCrossover1 || crossover2Ramp.getCurrentValue() != lastCrossover2)
+            updateCrossovers (crossover1Ramp.getCurrentValue(), crossover2Ramp.getCurrentValue());
+
+        setTarget (lowWidthRamp, widthFactor (lowWidth));
+        setTarget (midWidthRamp, widthFactor (midWidth));
+        setTarget (highWidthRamp, widthFactor (highWidth));
+
+        // The band split fades out only once the widths have settled on one value.
+        if (! allWidthsEqual())
+            setTarget (uniformBlend, 0.0f);
+        else if (! lowWidthRamp.isSmoothing() && ! midWidthRamp.isSmoothing() && ! highWidthRamp.isSmoothing()
+                 && midWidthRamp.getCurrentValue() == lowWidthRamp.getCurrentValue()
+                 && highWidthRamp.getCurrentValue() == lowWidthRamp.getCurrentValue())
+            setTarget (uniformBlend, 1.0f);
+
+        setTarget (balanceRamp, balanceTarget());
+        setTarget (monoRamp, monoTarget());
+
+        processStereo (main.getWritePointer (0), main.getWritePointer (1), numSamples);
+        pushScope (main);
+    }
+
+    void WidthProcessor::processStereo (float* left, float* right, int numSamples) noexcept
+    {
+        // While a crossover ramps its coefficients follow every 16 samples, so chunks start on that grid.
+        const auto crossoversRamping = crossover1Ramp.isSmoothing() || crossover2Ramp.isSmoothing();
+        const auto chunkLength = crossoversRamping ? 16 : ImagerKernel::maxChunk;
+
+        ImagerKernel kernel (network, aligner);
+        ImagerKernel::Controls controls;
+
+        for (int start = 0; start < numSamples; start += chunkLength)
+        {
+            const auto n = std::min (chunkLength, numSamples - start);
+            const auto n4 = (n + 3) & ~3;
+
+            if (crossoversRamping)
+            {
+                const auto frequency1 = crossover1Ramp.getNextValue();
+                const auto frequency2 = crossover2Ramp.getNextValue();
+
+                for (int i = 1; i < n; ++i)
+                {
+                    crossover1Ramp.getNextValue();
+                    crossover2Ramp.getNextValue();
+                }
+
+                if (frequency1 != lastCrossover1 || frequency2 != lastCrossover2)
+                {
+                    updateCrossovers (frequency1, frequency2);
+                    kernel.loadCoefficients (network, aligner);
+                }
+            }
+
+            const auto blendSteady = ! uniformBlend.isSmoothing();
+            const auto neutralThroughout = blendSteady && uniformBlend.getTargetValue() >= 1.0f
+                                        && ! midWidthRamp.isSmoothing() && midWidthRamp.getTargetValue() == 1.0f
+                                        && ! balanceRamp.isSmoothing() && balanceRamp.getTargetValue() == 0.0f
+                                        && ! monoRamp.isSmoothing() && monoRamp.getTargetValue() <= 0.0f
+                                        && ! outputGainRamp.isSmoothing() && outputGainRamp.getTargetValue() == 1.0f;
+
+            const auto fill = [n, n4] (auto& ramp, float* destination)
+            {
+                if (ramp.isSmoothing())
+                    for (int i = 0; i < n; ++i)
+                        destination[i] = ramp.getNextValue();
+                else
+                    std::fill (destination, destination + n, ramp.getTargetValue());
+
+                std::fill (destination + n, destination + n4, 0.0f);
+            };
+
+            fill (lowWidthRamp, controls.lowWidth);
+            fill (midWidthRamp, controls.midWidth);
+            fill (highWidthRamp, controls.highWidth);
+            fill (uniformBlend, controls.blend);
+            fill (balanceRamp, controls.balance);
+            fill (monoRamp, controls.mono);
+            fill (outputGainRamp, controls.gain);
+
+            kernel.process (left + start, right + start, n, controls, blendSteady, ! neutralThroughout);
+        }
+
+        kernel.storeStates (network, aligner);
+    }
+
+    void WidthProcessor::processEffectBypassed (juce::AudioBuffer<float>& main)
+    {
+        pushScope (main);
+    }
+
+    //==============================================================================================
+    void WidthProcessor::pushScope (const juce::AudioBuffer<float>& buffer) noexcept
+    {
+        if (buffer.getNumChannels() == 0)
+            return;
+
+        const auto* left = buffer.getReadPointer (0);
+        const auto* right = buffer.getReadPointer (buffer.getNumChannels() > 1 ? 1 : 0);
+
+        const auto write = scopeFifo.write (buffer.getNumSamples());
+        int sample = 0;
+        write.forEach ([&] (int slot) { scopePoints[(size_t) slot] = { left[sample], right[sample] }; ++sample; });
+    }
+
+    int WidthProcessor::readScope (ScopePoint* destination, int maxPoints) noexcept
+    {
+        const auto read = scopeFifo.read (std::min (maxPoints, scopeFifo.getNumReady()));
+        int count = 0;
+        read.forEach ([&] (int slot) { destination[count++] = scopePoints[(size_t) slot]; });
+        return count;
+    }
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -1,6 +1,12 @@
 #pragma once
 
 #include "corvane/processor/CorvaneProcessor.h"
+#include "width/CrossoverNetwork.h"
+#include "width/PhaseAligner.h"
+#include "width/ScopePoint.h"
+
+#include <array>
+#include <cmath>
 
 namespace width
 {
@@ -18,9 +24,37 @@ namespace width
         void resetEffect() override;
         void processEffectBypassed (juce::AudioBuffer<float>& main) override;
 
+        static constexpr int scopeCapacity = 16384;
+
+        // Vectorscope consumer (message thread): copies up to maxPoints waiting points, oldest first,
+        // into destination and releases them. Returns how many were copied.
+        int readScope (ScopePoint* destination, int maxPoints) noexcept;
+
     private:
+        using LinearRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+        using MultiplicativeRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
+
         template <typename ParameterType>
         ParameterType& parameter (const char* id);
+
+        // Smoother targets from the current parameter values.
+        float crossover1Target() const noexcept;
+        float crossover2Target() const noexcept;
+        static float snappedWidth (const juce::AudioParameterFloat& width) noexcept;
+        static float widthFactor (const juce::AudioParameterFloat& width) noexcept { return snappedWidth (width) / 100.0f; }
+        bool allWidthsEqual() const noexcept;
+        float balanceTarget() const noexcept { return balance.get() / 100.0f; }
+        float monoTarget() const noexcept { return mono.get() ? 1.0f : 0.0f; }
+        float gainTarget() noexcept;
+
+        template <typename Ramp>
+        void setTarget (Ramp& ramp, float target) noexcept;
+
+        void updateCrossovers (float frequency1, float frequency2) noexcept;
+        void processStereo (float* left, float* right, int numSamples) noexcept;
+
+        // Audio thread: appends the block's first two channels to the scope ring, dropping what does not fit.
+        void pushScope (const juce::AudioBuffer<float>& buffer) noexcept;
 
         juce::AudioParameterFloat& balance;
         juce::AudioParameterFloat& output;
@@ -30,6 +64,20 @@ namespace width
         juce::AudioParameterFloat& highWidth;
         juce::AudioParameterFloat& xover1;
         juce::AudioParameterFloat& xover2;
+
+        CrossoverNetwork network;
+        PhaseAligner aligner;
+        float lastCrossover1 = -1.0f, lastCrossover2 = -1.0f;
+
+        MultiplicativeRamp crossover1Ramp, crossover2Ramp;
+        LinearRamp lowWidthRamp, midWidthRamp, highWidthRamp;
+        LinearRamp uniformBlend;
+        LinearRamp balanceRamp, monoRamp;
+        MultiplicativeRamp outputGainRamp;
+        float gainForOutputDb = 0.0f, outputDbOfGain = 0.0f; // the last gain target and the dB it came from
+
+        juce::AbstractFifo scopeFifo { scopeCapacity };
+        std::array<ScopePoint, scopeCapacity> scopePoints {};
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WidthProcessor)
     };

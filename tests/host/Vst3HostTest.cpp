@@ -1,4 +1,7 @@
 // Loads the built bundle through JUCE's own VST3 hosting and checks what a DAW sees.
+#include "support/SandboxHome.h"
+#include "width/WidthProcessor.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -33,6 +36,21 @@ namespace
             return nullptr;
         }
 
+        // The processor's own state inside what the VST3 host stores: the component's bytes start with it.
+        static std::unique_ptr<juce::XmlElement> processorState (const juce::MemoryBlock& hostBlob)
+        {
+            auto outer = juce::AudioProcessor::getXmlFromBinary (hostBlob.getData(), (int) hostBlob.getSize());
+
+            if (outer == nullptr || outer->getChildByName ("IComponent") == nullptr)
+                return {};
+
+            juce::MemoryBlock component;
+            component.fromBase64Encoding (outer->getChildByName ("IComponent")->getAllSubText());
+            return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+        }
+
+        // Each test gets its own documents and settings: the bundle reads the user's Default at creation.
+        testing_support::SandboxHome home;
         juce::VST3PluginFormat format;
         juce::OwnedArray<juce::PluginDescription> descriptions;
     };
@@ -148,6 +166,15 @@ TEST_F (Vst3Host, restoresItsStateInANewInstance)
 
     ASSERT_GT (state.getSize(), 0u);
 
+    const auto stored = processorState (state);
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (stored->getTagName(), juce::String ("CORVANE_STATE"));
+    EXPECT_EQ (stored->getStringAttribute ("stateVersion"), juce::String ("1"));
+    EXPECT_EQ (stored->getStringAttribute ("savedBy"), juce::String ("1.0.12"));
+    ASSERT_NE (stored->getChildByAttribute ("id", "midWidth"), nullptr);
+    EXPECT_DOUBLE_EQ (stored->getChildByAttribute ("id", "midWidth")->getDoubleAttribute ("value"), 150.0);
+    EXPECT_EQ (stored->getChildElement (stored->getNumChildElements() - 1)->getTagName(), juce::String ("AB_COMPARE"));
+
     auto restored = createInstance();
     ASSERT_NE (restored, nullptr);
     restored->setStateInformation (state.getData(), (int) state.getSize());
@@ -156,4 +183,26 @@ TEST_F (Vst3Host, restoresItsStateInANewInstance)
     EXPECT_NEAR (parameterNamed (*restored, "Low Crossover")->getValue(), 0.25f, 1.0e-6f);
     EXPECT_EQ (parameterNamed (*restored, "Mono Check")->getCurrentValueAsText(), juce::String ("On"));
     EXPECT_EQ (parameterNamed (*restored, "Mid Width")->getCurrentValueAsText(), juce::String ("150%"));
+}
+
+TEST_F (Vst3Host, aNewInstanceStartsFromTheUsersDefaultPreset)
+{
+    {
+        // Saved by the same code in this process, read by the bundle's own copy of it.
+        width::WidthProcessor local;
+        auto& mid = *local.getParameterTree().getParameter ("midWidth");
+        mid.setValueNotifyingHost (0.75f);
+        ASSERT_TRUE (local.getPresetManager().saveAsDefault());
+    }
+
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_NEAR (parameterNamed (*instance, "Mid Width")->getValue(), 0.75f, 1.0e-6f);
+    EXPECT_NEAR (parameterNamed (*instance, "Low Width")->getValue(), 0.5f, 1.0e-6f);
+
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    const auto stored = processorState (state);
+    ASSERT_NE (stored, nullptr);
+    EXPECT_FALSE (stored->hasAttribute ("presetName"));
 }

@@ -1,5 +1,11 @@
 #include "CorvaneProcessor.h"
 
+#include "corvane/state/GestureUndo.h"
+#include "corvane/state/HostState.h"
+
+#include <cmath>
+#include <limits>
+
 namespace corvane
 {
     juce::AudioProcessor::BusesProperties CorvaneProcessor::busesFor (const ProcessorOptions& options)
@@ -22,7 +28,8 @@ namespace corvane
           parameters (*this, &undoManager, stateType, withFrameworkParameters (std::move (productLayout))),
           productId (productIdentifier),
           options (processorOptions),
-          factoryPresets (std::move (presets))
+          presetManager (parameters, productId, std::move (presets)),
+          abCompare (parameters)
     {
         bypassParameter = dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter (bypassId));
         jassert (bypassParameter != nullptr);
@@ -67,11 +74,32 @@ namespace corvane
         return true;
     }
 
-    void CorvaneProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+    void CorvaneProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     {
-        prepareEffect (sampleRate, maximumBlockSize);
+        const auto bypassed = isBypassed();
+
+        dryBuffer.setSize (getMainBusNumOutputChannels(), maximumBlockSize, false, true, false);
+
+        wetAmount.reset (newSampleRate, 0.03);
+        wetAmount.setCurrentAndTargetValue (bypassed ? 0.0f : 1.0f);
+        deltaAmount.reset (newSampleRate, 0.02);
+        deltaAmount.setCurrentAndTargetValue (deltaEnabled.load() ? 1.0f : 0.0f);
+
+        loudnessMatcher.prepare (newSampleRate);
+
+        sampleRate = newSampleRate;
+        declickLength = declickPosition = std::max (1, (int) std::lround (0.007 * newSampleRate));
+        declickPending = false;
+        lastOutput.fill (0.0f);
+        lastBlockTime = 0;
+        expectedPlayheadSample = -1;
+
+        prepareEffect (newSampleRate, maximumBlockSize);
         resetEffect();
+
+        snapSmoothers = true;
         resetRequested = false;
+        snapWetAmount = true;
     }
 
     void CorvaneProcessor::reset()
@@ -79,41 +107,258 @@ namespace corvane
         resetRequested = true;
     }
 
+    juce::int64 CorvaneProcessor::playheadPosition() const
+    {
+        if (auto* playHead = getPlayHead())
+            if (const auto position = playHead->getPosition(); position.hasValue() && position->getIsPlaying())
+                if (const auto time = position->getTimeInSamples(); time.hasValue())
+                    return *time;
+
+        return -1;
+    }
+
+    void CorvaneProcessor::handleProcessingGap (juce::uint32 sinceLastBlock, juce::int64 position, bool bypassed)
+    {
+        // The host kept playing through the gap when the timeline moved on by about the time that passed.
+        const auto elapsed = sinceLastBlock * 0.001 * sampleRate;
+        const auto continuous = position >= 0 && expectedPlayheadSample >= 0
+                             && std::abs ((double) (position - expectedPlayheadSample) - elapsed)
+                                    <= 0.1 * elapsed + 0.15 * sampleRate;
+
+        resetEffect();
+        snapSmoothers = true;
+        snapWetAmount = ! continuous;
+
+        // Resuming mid-song fades the effect in from dry instead of starting on stale filter states.
+        if (continuous && ! bypassed)
+            wetAmount.setCurrentAndTargetValue (0.0f);
+    }
+
     void CorvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
     {
         juce::ScopedNoDenormals noDenormals;
 
+        const auto numSamples = buffer.getNumSamples();
+
+        // An empty block carries no audio and no time: leave every state for the next real block.
+        if (numSamples == 0)
+            return;
+
+        const auto bypassed = isBypassed();
+
+        // One clock reading serves the whole block: a block takes far less than the 100 ms and 250 ms
+        // the gap rules resolve.
+        const auto now = millisecondClock();
+        const auto sinceLastBlock = now - lastBlockTime;
+
         if (resetRequested.exchange (false))
+        {
             resetEffect();
+            snapSmoothers = true;
+            snapWetAmount = true;
+
+            if (lastBlockTime != 0 && sinceLastBlock < 100)
+                declickPending = true;
+        }
+
+        const auto position = playheadPosition();
+
+        // Offline renders run at whatever speed the disk and CPU allow, so wall-clock pauses there are no gaps.
+        if (lastBlockTime != 0 && sinceLastBlock > 250 && ! isNonRealtime())
+            handleProcessingGap (sinceLastBlock, position, bypassed);
 
         for (auto ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
-            buffer.clear (ch, 0, buffer.getNumSamples());
+            buffer.clear (ch, 0, numSamples);
 
         auto main = getBusBuffer (buffer, false, 0);
+        const auto mainChannels = main.getNumChannels();
 
-        if (isBypassed())
-            processEffectBypassed (main);
+        // Hosts may exceed the announced block size; growing here beats failing.
+        if (numSamples > dryBuffer.getNumSamples())
+            dryBuffer.setSize (dryBuffer.getNumChannels(), numSamples, false, true, true);
+
+        const auto dryChannels = std::min (dryBuffer.getNumChannels(), mainChannels);
+
+        // Non-finite samples become silence and runaway ones are limited before anything sees them.
+        for (int ch = 0; ch < mainChannels; ++ch)
+        {
+            auto* samples = main.getWritePointer (ch);
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto x = samples[i];
+                const auto magnitude = std::abs (x);
+                samples[i] = magnitude <= 1000000.0f ? x
+                           : magnitude <= std::numeric_limits<float>::max() ? std::copysign (1000000.0f, x)
+                                                                           : 0.0f;
+            }
+        }
+
+        for (int ch = 0; ch < dryChannels; ++ch)
+            dryBuffer.copyFrom (ch, 0, main, ch, 0, numSamples);
+
+        const auto wetTarget = bypassed ? 0.0f : 1.0f;
+
+        if (snapWetAmount)
+        {
+            snapWetAmount = false;
+            wetAmount.setCurrentAndTargetValue (wetTarget);
+        }
         else
-            processEffect (main, nullptr);
+        {
+            wetAmount.setTargetValue (wetTarget);
+        }
+
+        if (wetAmount.isSmoothing() || wetAmount.getTargetValue() != 0.0f)
+        {
+            juce::AudioBuffer<float> sidechain;
+            const auto hasSidechain = options.withSidechain && getBusCount (true) > 1 && getBus (true, 1)->isEnabled();
+
+            if (hasSidechain)
+                sidechain = getBusBuffer (buffer, true, 1);
+
+            processEffect (main, hasSidechain ? &sidechain : nullptr);
+            snapSmoothers = false;
+
+            loudnessMatcher.process (dryBuffer, main, dryChannels, numSamples, matchEnabled.load());
+
+            if (wetAmount.isSmoothing())
+            {
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    const auto wet = wetAmount.getNextValue();
+
+                    for (int ch = 0; ch < dryChannels; ++ch)
+                    {
+                        auto* out = main.getWritePointer (ch);
+                        out[i] = (1.0f - wet) * dryBuffer.getSample (ch, i) + wet * out[i];
+                    }
+                }
+            }
+        }
+        else
+        {
+            for (int ch = 0; ch < dryChannels; ++ch)
+                main.copyFrom (ch, 0, dryBuffer, ch, 0, numSamples);
+
+            processEffectBypassed (main);
+            snapSmoothers = true;
+        }
+
+        deltaAmount.setTargetValue (deltaEnabled.load() ? 1.0f : 0.0f);
+
+        if (deltaAmount.isSmoothing() || deltaAmount.getTargetValue() > 0.0f)
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto amount = deltaAmount.getNextValue();
+
+                for (int ch = 0; ch < dryChannels; ++ch)
+                {
+                    auto* out = main.getWritePointer (ch);
+                    out[i] = out[i] - amount * dryBuffer.getSample (ch, i);
+                }
+            }
+        }
+
+        const auto declickChannels = std::min (dryChannels, 2);
+        applyDeclick (main, declickChannels);
+
+        for (int ch = 0; ch < declickChannels; ++ch)
+            lastOutput[(size_t) ch] = main.getSample (ch, numSamples - 1);
+
+        lastBlockTime = std::max (juce::uint32 (1), now);
+        expectedPlayheadSample = position >= 0 ? position + numSamples : -1;
+
+        outputMeter.push (main);
+    }
+
+    void CorvaneProcessor::applyDeclick (juce::AudioBuffer<float>& main, int channels)
+    {
+        const auto numSamples = main.getNumSamples();
+
+        // The step between the previous block's last sample and this block's first fades out over ~7 ms.
+        if (declickPending)
+        {
+            for (int ch = 0; ch < channels; ++ch)
+                declickOffset[(size_t) ch] = lastOutput[(size_t) ch] - main.getSample (ch, 0);
+
+            declickPosition = 0;
+            declickPending = false;
+        }
+
+        if (declickPosition >= declickLength)
+            return;
+
+        const auto end = std::min (declickLength, declickPosition + numSamples);
+
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            auto* out = main.getWritePointer (ch);
+
+            for (int s = declickPosition; s < end; ++s)
+                out[s - declickPosition] += (std::cos ((float) s * juce::MathConstants<float>::pi / (float) declickLength) + 1.0f)
+                                            * 0.5f * declickOffset[(size_t) ch];
+        }
+
+        declickPosition = end;
+    }
+
+    void CorvaneProcessor::setMatchEnabled (bool enabled) noexcept
+    {
+        matchedBypassActive = false;
+        matchEnabled.exchange (enabled);
+    }
+
+    void CorvaneProcessor::setBypassAsGesture (bool bypassed)
+    {
+        bypassParameter->beginChangeGesture();
+        *bypassParameter = bypassed;
+        bypassParameter->endChangeGesture();
+    }
+
+    bool CorvaneProcessor::toggleMatchedBypass()
+    {
+        if (! matchedBypassActive)
+        {
+            savedMatch = matchEnabled.load();
+            matchedBypassActive = true;
+            matchEnabled.exchange (true);
+            setBypassAsGesture (true);
+        }
+        else
+        {
+            matchedBypassActive = false;
+            matchEnabled.exchange (savedMatch);
+            setBypassAsGesture (false);
+        }
+
+        return matchedBypassActive;
     }
 
     void CorvaneProcessor::getStateInformation (juce::MemoryBlock& destination)
     {
-        if (auto xml = parameters.copyState().createXml())
-            copyXmlToBinary (*xml, destination);
+        hostState::save (parameters, abCompare, destination);
     }
 
     void CorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     {
-        auto xml = getXmlFromBinary (data, sizeInBytes);
-
-        if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
-            return;
-
-        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+        hostState::load (data, sizeInBytes, parameters, abCompare,
+                         [this] (juce::ValueTree& state, int fromVersion) { migrateState (state, fromVersion); });
     }
 
-    void CorvaneProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int, float) {}
-    void CorvaneProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) {}
-    void CorvaneProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) {}
+    void CorvaneProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float)
+    {
+        gestureUndo::valueChanged (parametersInGesture, parameters, parameterIndex);
+    }
+
+    void CorvaneProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)
+    {
+        gestureUndo::began (parametersInGesture, undoManager, parameterIndex);
+    }
+
+    void CorvaneProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex)
+    {
+        gestureUndo::ended (parametersInGesture, parameterIndex);
+    }
 }

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "corvane/presets/FactoryPreset.h"
+#include "corvane/presets/PresetManager.h"
+#include "corvane/processor/LevelMeterSource.h"
+#include "corvane/processor/LoudnessMatcher.h"
+#include "corvane/state/ABCompare.h"
+#include "corvane/state/StateTree.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -74,8 +79,43 @@ namespace corvane
         static constexpr const char* stateType = "CORVANE_STATE";
         static constexpr const char* bypassId = "bypass";
 
+        //== State, presets and A/B ====================================================================
+        PresetManager& getPresetManager() noexcept { return presetManager; }
+        ABCompare& getABCompare() noexcept { return abCompare; }
+
+        // Instance properties of the state tree, written without undo.
+        float getUiScale() const { return instance::uiScale (parameters.state); }
+        void setUiScale (float scale) { instance::setUiScale (parameters.state, scale); }
+        int getMirelFinish() const { return instance::mirelFinish (parameters.state); }
+        void setMirelFinish (int finish) { instance::setMirelFinish (parameters.state, finish); }
+        juce::String getPresetName() const { return instance::presetName (parameters.state); }
+
+        //== Editor access to the audio path ==========================================================
+        void setDeltaEnabled (bool enabled) noexcept { deltaEnabled.exchange (enabled); }
+        bool isDeltaEnabled() const noexcept { return deltaEnabled.load(); }
+
+        // The Match chip: a direct choice ends a matched bypass.
+        void setMatchEnabled (bool enabled) noexcept;
+        bool isMatchEnabled() const noexcept { return matchEnabled.load(); }
+        float getMatchGainDb() const noexcept { return loudnessMatcher.getGainDb(); }
+
+        // Alt-click on Bypass: bypass with Match forced on, so the comparison is level-matched; a second
+        // call restores the previous Match choice. Returns whether the matched bypass is now active.
+        bool toggleMatchedBypass();
+        bool isMatchedBypassActive() const noexcept { return matchedBypassActive; }
+
+        LevelMeterSource& getOutputMeter() noexcept { return outputMeter; }
+
+        // Tests drive the block clock through this; the default is JUCE's millisecond counter.
+        using MillisecondClock = juce::uint32 (*)() noexcept;
+        void setMillisecondClock (MillisecondClock clock) noexcept { millisecondClock = clock; }
+
     protected:
         bool isBypassed() const noexcept { return bypassParameter->get(); }
+
+        // True for the first processed block after a prepare, a reset, a gap or a bypassed stretch:
+        // the product's smoothers then jump to their targets.
+        bool shouldSnapSmoothers() const noexcept { return snapSmoothers; }
 
     private:
         static BusesProperties busesFor (const ProcessorOptions& options);
@@ -90,15 +130,42 @@ namespace corvane
         juce::AudioParameterBool* bypassParameter = nullptr;
         const juce::String productId;
         const ProcessorOptions options;
-        std::vector<FactoryPreset> factoryPresets;
 
-        // -- presets and A/B --------------------------------------------------------------------
-
-
+        // -- presets and A/B ----------------------------------------------------------------------
+        PresetManager presetManager;
+        ABCompare abCompare;
 
         // -- audio path ---------------------------------------------------------------------------
 
+        LevelMeterSource outputMeter;
+
+        juce::AudioBuffer<float> dryBuffer;
+        juce::SmoothedValue<float> wetAmount;
+        juce::SmoothedValue<float> deltaAmount;
+        std::atomic<bool> deltaEnabled { false };
+        std::atomic<bool> matchEnabled { false };
+        bool matchedBypassActive = false;
+        bool savedMatch = false;
+        LoudnessMatcher loudnessMatcher;
+
+        std::array<float, 2> lastOutput {};
+        std::array<float, 2> declickOffset {};
+        int declickLength = 1;
+        int declickPosition = 1;
+        bool declickPending = false;
+        juce::uint32 lastBlockTime = 0;
+        juce::int64 expectedPlayheadSample = -1;
+
+        bool snapSmoothers = true;
+        bool snapWetAmount = true;
         std::atomic<bool> resetRequested { false };
+        double sampleRate = 44100.0;
+        MillisecondClock millisecondClock = &juce::Time::getMillisecondCounter;
+
+        juce::int64 playheadPosition() const;
+        void handleProcessingGap (juce::uint32 sinceLastBlock, juce::int64 position, bool bypassed);
+        void applyDeclick (juce::AudioBuffer<float>& main, int channels);
+        void setBypassAsGesture (bool bypassed);
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneProcessor)
     };

@@ -1,0 +1,116 @@
+#include "width/WidthProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+
+    enum class Scene
+    {
+        neutral,
+        uniformWidth,
+        bandSplit,
+        crossoverSweep,
+        match
+    };
+
+    void set (juce::AudioProcessor& processor, const juce::String& id, float value)
+    {
+        for (auto* p : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->getParameterID() == id)
+                ranged->setValue (ranged->convertTo0to1 (value)); // the DSP reads it; no host round trip in the timing
+    }
+
+    // The whole audio path as a host drives it: processBlock on a stereo 48 kHz block, frame included.
+    void imager (benchmark::State& state)
+    {
+        const auto scene = static_cast<Scene> (state.range (0));
+        const auto blockSize = (int) state.range (1);
+
+        width::WidthProcessor processor;
+
+        if (scene == Scene::uniformWidth)
+            for (auto id : { "lowWidth", "midWidth", "highWidth" })
+                set (processor, id, 150.0f);
+
+        if (scene == Scene::bandSplit || scene == Scene::crossoverSweep || scene == Scene::match)
+        {
+            set (processor, "lowWidth", 0.0f);
+            set (processor, "midWidth", 110.0f);
+            set (processor, "highWidth", 160.0f);
+        }
+
+        if (scene == Scene::match)
+            processor.setMatchEnabled (true);
+
+        processor.prepareToPlay (sampleRate, blockSize);
+
+        // One second of decorrelated noise, fed block after block.
+        juce::Random random (3);
+        juce::AudioBuffer<float> source (2, (int) sampleRate);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < source.getNumSamples(); ++i)
+                source.setSample (ch, i, 0.5f * random.nextFloat() - 0.25f);
+
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        std::vector<width::ScopePoint> points (width::WidthProcessor::scopeCapacity);
+        int position = 0;
+        bool sweepUp = false;
+
+        for (auto _ : state)
+        {
+            if (scene == Scene::crossoverSweep)
+            {
+                // Each block retargets the 50 ms ramp, so the crossovers never settle.
+                set (processor, "xover1", (sweepUp = ! sweepUp) ? 600.0f : 80.0f);
+                set (processor, "xover2", sweepUp ? 9000.0f : 2000.0f);
+            }
+
+            if (position + blockSize > source.getNumSamples())
+                position = 0;
+
+            for (int ch = 0; ch < 2; ++ch)
+                block.copyFrom (ch, 0, source, ch, position, blockSize);
+
+            position += blockSize;
+            processor.processBlock (block, midi);
+            benchmark::DoNotOptimize (block.getReadPointer (0));
+
+            // An open editor drains the scope; counted here, it only makes the figures conservative.
+            if (position % 8192 < blockSize)
+                processor.readScope (points.data(), (int) points.size());
+        }
+
+        const auto frames = (double) state.iterations() * blockSize;
+        state.counters["ns_per_frame"] = benchmark::Counter (frames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        state.counters["realtime_x"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
+    }
+
+    void scenes (benchmark::internal::Benchmark* b)
+    {
+        b->ArgNames ({ "scene", "block" });
+
+        for (auto scene : { Scene::neutral, Scene::uniformWidth, Scene::bandSplit, Scene::crossoverSweep, Scene::match })
+            for (auto blockSize : { 32, 128, 512, 2048 })
+                b->Args ({ (int) scene, blockSize });
+    }
+}
+
+BENCHMARK (imager)->Apply (scenes)->Unit (benchmark::kMicrosecond);
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+
+namespace corvane
+{
+    // "Match": measures the BS.1770 loudness of the dry and the processed signal over a sliding 3 s
+    // window and glides a gain on the processed signal so that it matches the dry one.
+    class LoudnessMatcher
+    {
+    public:
+        // Transposed direct form II coefficients.
+        struct Biquad
+        {
+            double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+        };
+
+        // BS.1770 K-weighting for any sample rate: the head shelf, then the RLB high-pass.
+        struct KWeighting
+        {
+            Biquad shelf, highPass;
+        };
+
+        static KWeighting kWeightingFor (double sampleRate) noexcept;
+
+        static constexpr int ringSize = 30;       // 3 s of 100 ms blocks
+        static constexpr int minimumBlocks = 5;   // first gain update after 0.5 s
+
+        void prepare (double sampleRate) noexcept;
+
+        // Measures dry and processed (when enabled) and applies the gliding gain to processed in place.
+        void process (const juce::AudioBuffer<float>& dry, juce::AudioBuffer<float>& processed,
+                      int channels, int numSamples, bool enabled) noexcept;
+
+        float getGainDb() const noexcept { return matchGainDb.load (std::memory_order_relaxed); }
+
+    private:
+        static constexpr int maxChannels = 2;
+
+        // Per channel, per stage, the two TDF-II states.
+        using FilterStates = std::array<std::array<std::array<double, 2>, 2>, maxChannels>;
+
+        void clearMeasurement() noexcept;
+        void completeBlock() noexcept;
+
+        KWeighting weighting;
+        FilterStates dryStates {}, wetStates {};
+        int blockLength = 1;
+        int sampleCount = 0;
+        double blockEnergyDry = 0.0, blockEnergyWet = 0.0;
+        std::array<double, ringSize> energyDry {}, energyWet {};
+        int ringIndex = 0, ringFilled = 0;
+        bool measuring = false;
+        double gain = 1.0, targetGain = 1.0;
+        double gainCoefficient = 0.0;
+        std::atomic<float> matchGainDb { 0.0f };
+    };
+}

@@ -1,0 +1,77 @@
+#include "Snapshot.h"
+
+#include "StateTree.h"
+
+#include <cmath>
+
+namespace corvane
+{
+    std::vector<juce::RangedAudioParameter*> snapshotParameters (juce::AudioProcessorValueTreeState& parameters)
+    {
+        std::vector<juce::RangedAudioParameter*> result;
+
+        for (auto* p : parameters.processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+                if (ranged->paramID != stateIds::bypass)
+                    result.push_back (ranged);
+
+        return result;
+    }
+
+    juce::ValueTree buildSnapshot (juce::AudioProcessorValueTreeState& parameters)
+    {
+        juce::ValueTree snapshot (stateIds::snapshot);
+
+        for (auto* p : snapshotParameters (parameters))
+        {
+            juce::ValueTree child (stateIds::param);
+            child.setProperty (stateIds::id, p->paramID, nullptr);
+            child.setProperty (stateIds::value, p->convertFrom0to1 (p->getValue()), nullptr);
+            snapshot.appendChild (child, nullptr);
+        }
+
+        return snapshot;
+    }
+
+    void applySnapshot (juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& tree)
+    {
+        for (const auto& child : tree)
+        {
+            const auto id = child[stateIds::id].toString();
+
+            if (id == stateIds::bypass)
+                continue;
+
+            if (auto* p = parameters.getParameter (id))
+                setAsGesture (*p, normalisedFromStored (*p, child[stateIds::value]));
+        }
+    }
+
+    void resetToDefaults (juce::AudioProcessorValueTreeState& parameters)
+    {
+        for (auto* p : snapshotParameters (parameters))
+            setAsGesture (*p, p->convertTo0to1 (p->convertFrom0to1 (p->getDefaultValue())));
+    }
+
+    float normalisedFromStored (const juce::RangedAudioParameter& parameter, const juce::var& plainValue)
+    {
+        const auto& range = parameter.getNormalisableRange();
+        const auto plain = (float) plainValue;
+
+        if (plainValue.isVoid() || ! std::isfinite (plain))
+            return parameter.getDefaultValue();
+
+        // JUCE asserts when asked to normalise a value outside the range.
+        return range.convertTo0to1 (juce::jlimit (range.start, range.end, plain));
+    }
+
+    void setAsGesture (juce::RangedAudioParameter& parameter, float normalisedTarget)
+    {
+        if (std::abs (normalisedTarget - parameter.getValue()) < 1.0e-7f)
+            return;
+
+        parameter.beginChangeGesture();
+        parameter.setValueNotifyingHost (normalisedTarget);
+        parameter.endChangeGesture();
+    }
+}

@@ -1,0 +1,31 @@
+#include "CrossoverNetwork.h"
+
+namespace width
+{
+    void CrossoverNetwork::prepare (double sampleRate) noexcept
+    {
+        using Mode = SvfStage::Mode;
+        (*this)[lp1a].prepare (sampleRate, Mode::lowPass);
+        (*this)[lp1b].prepare (sampleRate, Mode::lowPass);
+        (*this)[ap2].prepare (sampleRate, Mode::allPass);
+        (*this)[hp1a].prepare (sampleRate, Mode::highPass);
+        (*this)[hp1b].prepare (sampleRate, Mode::highPass);
+        (*this)[hp2a].prepare (sampleRate, Mode::highPass);
+        (*this)[hp2b].prepare (sampleRate, Mode::highPass);
+    }
+
+    void CrossoverNetwork::clear() noexcept
+    {
+        for (auto& stage : stages)
+            stage.clear();
+    }
+
+    void CrossoverNetwork::setGains (float gain1, float gain2) noexcept
+    {
+        for (auto stage : { lp1a, lp1b, hp1a, hp1b })
+            (*this)[stage].setGain (gain1);
+
+        for (auto stage : { ap2, hp2a, hp2b })
+            (*this)[stage].setGain (gain2);
+    }
+}

@@ -1,0 +1,312 @@
+#include "ImagerKernel.h"
+
+#include <algorithm>
+#include <type_traits>
+
+namespace width
+{
+    namespace
+    {
+        using Net = CrossoverNetwork;
+
+        // Lanes 2 and 3 of groups a and b carry the aligner; its output is x - 2E bp instead of the network's mix.
+        inline Lanes alignerLanes() noexcept { return Lanes::of (0.0f, 0.0f, 1.0f, 1.0f) == Lanes::all (1.0f); }
+
+        // { first[0], first[1], x, x }: two network lanes next to an aligner value.
+        inline Lanes pairWith (Lanes first, float x) noexcept { return Lanes::shuffle<0, 1, 0, 0> (first, Lanes::all (x)); }
+
+        // Unused lanes get zero coefficients, so their states stay at zero.
+        SvfStage silentStage() noexcept
+        {
+            SvfStage silent;
+            silent.a1 = 0.0f;
+            silent.m2 = 0.0f;
+            return silent;
+        }
+
+        template <typename Field>
+        Lanes lanesOf (const SvfStage& s0, const SvfStage& s1, const SvfStage& s2, const SvfStage& s3, Field field) noexcept
+        {
+            return Lanes::of (s0.*field, s1.*field, s2.*field, s3.*field);
+        }
+
+        struct Tick
+        {
+            Lanes bp, mixed;
+        };
+
+        // One trapezoidal SVF step in every lane; returns bp and the network's output mix.
+        inline Tick tick (Lanes x, Lanes a1, Lanes a2, Lanes a3, Lanes m0, Lanes m1, Lanes m2, Lanes& ic1eq, Lanes& ic2eq) noexcept
+        {
+            const auto diff = x - ic2eq;
+            const auto bp = a1 * ic1eq + a2 * diff;
+            const auto lp = (ic2eq + a2 * ic1eq) + a3 * diff;
+            ic1eq = (bp + bp) - ic1eq;
+            ic2eq = (lp + lp) - ic2eq;
+            return { bp, (m0 * x + m1 * bp) + m2 * lp };
+        }
+    }
+
+    ImagerKernel::ImagerKernel (const CrossoverNetwork& network, const PhaseAligner& aligner) noexcept
+    {
+        loadCoefficients (network, aligner);
+
+        const auto& side = aligner.states[PhaseAligner::side];
+        const auto& mid = aligner.states[PhaseAligner::mid];
+        const auto& lp1a = network[Net::lp1a], &hp1a = network[Net::hp1a];
+        const auto& lp1b = network[Net::lp1b], &hp1b = network[Net::hp1b];
+        a.ic1eq = Lanes::of (lp1a.ic1eq, hp1a.ic1eq, side[0].ic1eq, mid[0].ic1eq);
+        a.ic2eq = Lanes::of (lp1a.ic2eq, hp1a.ic2eq, side[0].ic2eq, mid[0].ic2eq);
+        b.ic1eq = Lanes::of (lp1b.ic1eq, hp1b.ic1eq, side[1].ic1eq, mid[1].ic1eq);
+        b.ic2eq = Lanes::of (lp1b.ic2eq, hp1b.ic2eq, side[1].ic2eq, mid[1].ic2eq);
+
+        const auto silent = silentStage();
+        c.ic1eq = lanesOf (network[Net::ap2], network[Net::hp2a], network[Net::hp2b], silent, &SvfStage::ic1eq);
+        c.ic2eq = lanesOf (network[Net::ap2], network[Net::hp2a], network[Net::hp2b], silent, &SvfStage::ic2eq);
+    }
+
+    void ImagerKernel::loadCoefficients (const CrossoverNetwork& network, const PhaseAligner& aligner) noexcept
+    {
+        const auto load = [] (Group& group, const SvfStage& s0, const SvfStage& s1, const SvfStage& s2, const SvfStage& s3)
+        {
+            group.a1 = lanesOf (s0, s1, s2, s3, &SvfStage::a1);
+            group.a2 = lanesOf (s0, s1, s2, s3, &SvfStage::a2);
+            group.a3 = lanesOf (s0, s1, s2, s3, &SvfStage::a3);
+            group.m0 = lanesOf (s0, s1, s2, s3, &SvfStage::m0);
+            group.m1 = lanesOf (s0, s1, s2, s3, &SvfStage::m1);
+            group.m2 = lanesOf (s0, s1, s2, s3, &SvfStage::m2);
+        };
+
+        // The aligner lanes of a and b get their coefficients per chunk, from the blend.
+        const auto silent = silentStage();
+        load (a, network[Net::lp1a], network[Net::hp1a], silent, silent);
+        load (b, network[Net::lp1b], network[Net::hp1b], silent, silent);
+        load (c, network[Net::ap2], network[Net::hp2a], network[Net::hp2b], silent);
+        g1 = aligner.g1;
+        g2 = aligner.g2;
+    }
+
+    void ImagerKernel::storeStates (CrossoverNetwork& network, PhaseAligner& aligner) const noexcept
+    {
+        alignas (16) float s1[3][4], s2[3][4];
+        const Group* groups[] = { &a, &b, &c };
+
+        for (int g = 0; g < 3; ++g)
+        {
+            groups[g]->ic1eq.store (s1[g]);
+            groups[g]->ic2eq.store (s2[g]);
+        }
+
+        const auto put = [&] (SvfStage& stage, int group, int lane)
+        {
+            stage.ic1eq = s1[group][lane];
+            stage.ic2eq = s2[group][lane];
+        };
+
+        put (network[Net::lp1a], 0, 0);
+        put (network[Net::hp1a], 0, 1);
+        put (network[Net::lp1b], 1, 0);
+        put (network[Net::hp1b], 1, 1);
+        put (network[Net::ap2], 2, 0);
+        put (network[Net::hp2a], 2, 1);
+        put (network[Net::hp2b], 2, 2);
+
+        for (int stage = 0; stage < 2; ++stage)
+        {
+            aligner.states[PhaseAligner::side][(size_t) stage] = { s1[stage][2], s2[stage][2] };
+            aligner.states[PhaseAligner::mid][(size_t) stage] = { s1[stage][3], s2[stage][3] };
+        }
+    }
+
+    template <bool alignerPerSample>
+    void ImagerKernel::filter (const float* side, const float* mid, const float* blend, int n, float (*bands)[4]) noexcept
+    {
+        // Aligner coefficients: one set for a steady blend, else one per sample, computed four samples at a time.
+        alignas (16) float a1s[maxChunk], a2s[maxChunk], a3s[maxChunk], b1s[maxChunk], b2s[maxChunk], b3s[maxChunk], e2s[maxChunk];
+        const auto count = alignerPerSample ? n : 1;
+
+        for (int j = 0; j < count; j += 4)
+        {
+            const auto e = (Lanes::all (1.0f) - Lanes::load (blend + j)) * Lanes::all (butterworthDamping);
+            const auto damping = max (Lanes::all (0.6f), e);
+            const auto one = Lanes::all (1.0f);
+            const auto first = Lanes::all (g1), second = Lanes::all (g2);
+            const auto a1 = one / (one + first * (first + damping));
+            const auto b1 = one / (one + second * (second + damping));
+            a1.store (a1s + j);
+            (first * a1).store (a2s + j);
+            (first * (first * a1)).store (a3s + j);
+            b1.store (b1s + j);
+            (second * b1).store (b2s + j);
+            (second * (second * b1)).store (b3s + j);
+            (Lanes::all (2.0f) * e).store (e2s + j);
+        }
+
+        // Local copies: the band stores below could alias members, which would force every state
+        // through memory on each sample.
+        auto ga = a, gb = b, gc = c;
+        const auto aligned = alignerLanes();
+
+        auto a1 = pairWith (ga.a1, a1s[0]), a2 = pairWith (ga.a2, a2s[0]), a3 = pairWith (ga.a3, a3s[0]);
+        auto b1 = pairWith (gb.a1, b1s[0]), b2 = pairWith (gb.a2, b2s[0]), b3 = pairWith (gb.a3, b3s[0]);
+        auto e2a = Lanes::all (e2s[0]), e2b = e2a;
+
+        // A wavefront: step t runs group a on sample t, group b on sample t - 1 and group c on sample
+        // t - 2 (its HP2b lane on t - 3), so the three groups of one step do not wait for each other.
+        // Every stage still sees its samples in order, so the results are those of the plain cascade.
+        auto outA = Lanes::all (0.0f), outB = outA, outC = outA;
+
+        const auto step = [&] (int t, auto edge)
+        {
+            constexpr bool atEdge = decltype (edge)::value;
+            const auto ta = atEdge ? std::clamp (t, 0, n - 1) : t;
+
+            if constexpr (alignerPerSample)
+            {
+                const auto tb = atEdge ? std::clamp (t - 1, 0, n - 1) : t - 1;
+                a1 = pairWith (ga.a1, a1s[ta]);
+                a2 = pairWith (ga.a2, a2s[ta]);
+                a3 = pairWith (ga.a3, a3s[ta]);
+                b1 = pairWith (gb.a1, b1s[tb]);
+                b2 = pairWith (gb.a2, b2s[tb]);
+                b3 = pairWith (gb.a3, b3s[tb]);
+                e2a = Lanes::all (e2s[ta]);
+                e2b = Lanes::all (e2s[tb]);
+            }
+
+            [[maybe_unused]] const Lanes before[] = { ga.ic1eq, ga.ic2eq, gb.ic1eq, gb.ic2eq, gc.ic1eq, gc.ic2eq };
+            const auto x = Lanes::threeThenOne (side[ta], mid[ta]);
+            const auto xC = Lanes::shuffle<0, 1, 1, 1> (outB, outC);
+
+            const auto tickA = tick (x, a1, a2, a3, ga.m0, ga.m1, ga.m2, ga.ic1eq, ga.ic2eq);
+            const auto tickB = tick (outA, b1, b2, b3, gb.m0, gb.m1, gb.m2, gb.ic1eq, gb.ic2eq);
+            outC = tick (xC, gc.a1, gc.a2, gc.a3, gc.m0, gc.m1, gc.m2, gc.ic1eq, gc.ic2eq).mixed;
+            outB = Lanes::select (aligned, outA - e2b * tickB.bp, tickB.mixed);
+            outA = Lanes::select (aligned, x - e2a * tickA.bp, tickA.mixed);
+
+            const auto activeB = ! atEdge || (t >= 1 && t <= n);
+            const auto activeC = ! atEdge || (t >= 2 && t <= n + 1);
+            const auto activeHigh = ! atEdge || (t >= 3 && t <= n + 2);
+
+            if constexpr (atEdge)
+            {
+                // Outside its samples a stage keeps its state.
+                if (t >= n)
+                {
+                    ga.ic1eq = before[0];
+                    ga.ic2eq = before[1];
+                }
+
+                if (! activeB)
+                {
+                    gb.ic1eq = before[2];
+                    gb.ic2eq = before[3];
+                }
+
+                const auto activeLanes = Lanes::of (activeC, activeC, activeHigh, false) == Lanes::all (1.0f);
+                gc.ic1eq = Lanes::select (activeLanes, gc.ic1eq, before[4]);
+                gc.ic2eq = Lanes::select (activeLanes, gc.ic2eq, before[5]);
+            }
+
+            // Row s: low, high, aligned side, aligned mid; b's row goes first, c's lanes fill it in later.
+            if (activeB)
+                outB.store (bands[t - 1]);
+
+            if (activeC)
+                outC.storeFirst (&bands[t - 2][0]);
+
+            if (activeHigh)
+                outC.storeThird (&bands[t - 3][1]);
+        };
+
+        const auto steadyFrom = std::min (3, n + 3), steadyTo = std::max (3, n);
+
+        for (int t = 0; t < steadyFrom; ++t)
+            step (t, std::true_type {});
+
+        for (int t = 3; t < n; ++t)
+            step (t, std::false_type {});
+
+        for (int t = steadyTo; t < n + 3; ++t)
+            step (t, std::true_type {});
+
+        a.ic1eq = ga.ic1eq;
+        a.ic2eq = ga.ic2eq;
+        b.ic1eq = gb.ic1eq;
+        b.ic2eq = gb.ic2eq;
+        c.ic1eq = gc.ic1eq;
+        c.ic2eq = gc.ic2eq;
+    }
+
+    void ImagerKernel::combine (const float* inLeft, const float* inRight, const float* side, const float* mid,
+                                const float (*bands)[4], const Controls& controls, int n4, float* outLeft, float* outRight) noexcept
+    {
+        const auto one = Lanes::all (1.0f), zero = Lanes::all (0.0f), half = Lanes::all (0.5f);
+
+        for (int j = 0; j < n4; j += 4)
+        {
+            auto low = Lanes::load (bands[j]), high = Lanes::load (bands[j + 1]);
+            auto alignedSide = Lanes::load (bands[j + 2]), alignedMid = Lanes::load (bands[j + 3]);
+            Lanes::transpose (low, high, alignedSide, alignedMid);
+
+            const auto s = Lanes::load (side + j), m = Lanes::load (mid + j);
+            const auto wL = Lanes::load (controls.lowWidth + j), wM = Lanes::load (controls.midWidth + j);
+            const auto wH = Lanes::load (controls.highWidth + j), blend = Lanes::load (controls.blend + j);
+            const auto bal = Lanes::load (controls.balance + j), mono = Lanes::load (controls.mono + j);
+            const auto gain = Lanes::load (controls.gain + j);
+
+            // Width law: the band split is fully out once the blend reaches 1.
+            const auto uniform = blend >= one;
+            const auto sideOut = Lanes::select (uniform, s * wM, ((wL - wM) * low + (wH - wM) * high) + wM * alignedSide);
+            const auto midOut = Lanes::select (uniform, m, alignedMid);
+
+            auto left = min (one - bal, one) * (midOut + sideOut);
+            auto right = min (one + bal, one) * (midOut - sideOut);
+
+            const auto average = (left + right) * half;
+            const auto folded = mono >= one, folding = mono > zero;
+            left = Lanes::select (folded, average, Lanes::select (folding, left + (average - left) * mono, left));
+            right = Lanes::select (folded, average, Lanes::select (folding, right + (average - right) * mono, right));
+
+            // At neutral the input passes untouched, so the effect is bit-transparent.
+            const auto neutral = uniform & (wM == one) & (bal == zero) & (gain == one) & (mono <= zero);
+            Lanes::select (neutral, Lanes::load (inLeft + j), gain * left).store (outLeft + j);
+            Lanes::select (neutral, Lanes::load (inRight + j), gain * right).store (outRight + j);
+        }
+    }
+
+    void ImagerKernel::process (float* left, float* right, int n, const Controls& controls, bool blendSteady, bool writeOutput) noexcept
+    {
+        const auto n4 = (n + 3) & ~3;
+
+        alignas (16) float inLeft[maxChunk], inRight[maxChunk], side[maxChunk], mid[maxChunk];
+        alignas (16) float bands[maxChunk][4];
+
+        std::copy (left, left + n, inLeft);
+        std::copy (right, right + n, inRight);
+        std::fill (inLeft + n, inLeft + n4, 0.0f);
+        std::fill (inRight + n, inRight + n4, 0.0f);
+
+        for (int j = 0; j < n4; j += 4)
+        {
+            const auto l = Lanes::load (inLeft + j), r = Lanes::load (inRight + j);
+            ((l + r) * Lanes::all (0.5f)).store (mid + j);
+            ((l - r) * Lanes::all (0.5f)).store (side + j);
+        }
+
+        if (blendSteady)
+            filter<false> (side, mid, controls.blend, n, bands);
+        else
+            filter<true> (side, mid, controls.blend, n, bands);
+
+        if (! writeOutput)
+            return;
+
+        std::fill (&bands[0][0] + 4 * n, &bands[0][0] + 4 * n4, 0.0f);
+
+        alignas (16) float outLeft[maxChunk], outRight[maxChunk];
+        combine (inLeft, inRight, side, mid, bands, controls, n4, outLeft, outRight);
+        std::copy (outLeft, outLeft + n, left);
+        std::copy (outRight, outRight + n, right);
+    }
+}

@@ -1,0 +1,127 @@
+#include "AllocationTrap.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <pthread.h>
+
+// glibc's own entry points, so the replacements below can forward without recursing.
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void* __libc_memalign (std::size_t, std::size_t);
+    void __libc_free (void*);
+    int vornelRealMutexLock (pthread_mutex_t*);
+}
+
+// pthread_mutex_lock's default version is the one we replace; reach the implementation by its older alias.
+__asm__ (".symver vornelRealMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
+
+namespace allocationTrap
+{
+    namespace
+    {
+        constinit thread_local bool armed = false;
+        std::atomic<long> allocations { 0 };
+        std::atomic<long> locks { 0 };
+
+        inline void noteAllocation() noexcept
+        {
+            if (armed)
+                allocations.fetch_add (1, std::memory_order_relaxed);
+        }
+
+        void* allocate (std::size_t size, std::size_t alignment = 0)
+        {
+            noteAllocation();
+            auto* p = alignment > alignof (std::max_align_t) ? __libc_memalign (alignment, size) : __libc_malloc (size == 0 ? 1 : size);
+
+            if (p == nullptr)
+                throw std::bad_alloc();
+
+            return p;
+        }
+    }
+
+    Counts counts() noexcept
+    {
+        return { allocations.load(), locks.load() };
+    }
+
+    Scope::Scope() noexcept
+    {
+        allocations = 0;
+        locks = 0;
+        armed = true;
+    }
+
+    Scope::~Scope()
+    {
+        armed = false;
+    }
+}
+
+using allocationTrap::allocate;
+using allocationTrap::noteAllocation;
+
+extern "C"
+{
+    void* malloc (std::size_t size) noexcept
+    {
+        noteAllocation();
+        return __libc_malloc (size);
+    }
+
+    void* calloc (std::size_t count, std::size_t size) noexcept
+    {
+        noteAllocation();
+        return __libc_calloc (count, size);
+    }
+
+    void* realloc (void* p, std::size_t size) noexcept
+    {
+        noteAllocation();
+        return __libc_realloc (p, size);
+    }
+
+    void free (void* p) noexcept
+    {
+        __libc_free (p);
+    }
+
+    int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
+    {
+        if (allocationTrap::armed)
+            allocationTrap::locks.fetch_add (1, std::memory_order_relaxed);
+
+        return vornelRealMutexLock (mutex);
+    }
+}
+
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size, std::align_val_t a) { return allocate (size, (std::size_t) a); }
+void* operator new[] (std::size_t size, std::align_val_t a) { return allocate (size, (std::size_t) a); }
+
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    noteAllocation();
+    return __libc_malloc (size == 0 ? 1 : size);
+}
+
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    noteAllocation();
+    return __libc_malloc (size == 0 ? 1 : size);
+}
+
+void operator delete (void* p) noexcept { __libc_free (p); }
+void operator delete[] (void* p) noexcept { __libc_free (p); }
+void operator delete (void* p, std::size_t) noexcept { __libc_free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { __libc_free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { __libc_free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { __libc_free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
