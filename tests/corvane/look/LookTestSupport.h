@@ -45,50 +45,57 @@ namespace corvane::test
         return image;
     }
 
-    // Pixels in an area (image pixels) whose brightness is above a threshold and that are not transparent.
+    // Pixels of an area (image pixels) that pass a test.
+    template <typename Predicate>
+    int countPixels (const juce::Image& image, juce::Rectangle<int> area, Predicate&& passes)
+    {
+        int count = 0;
+        area = area.getIntersection (image.getBounds());
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                count += passes (image.getPixelAt (x, y)) ? 1 : 0;
+
+        return count;
+    }
+
+    // Mostly opaque pixels brighter than a threshold.
     inline int brightPixels (const juce::Image& image, juce::Rectangle<int> area, float minimumBrightness = 0.6f)
     {
-        int count = 0;
-        area = area.getIntersection (image.getBounds());
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (const auto c = image.getPixelAt (x, y); c.getAlpha() > 128 && c.getBrightness() > minimumBrightness)
-                    ++count;
-
-        return count;
+        return countPixels (image, area, [=] (juce::Colour c) { return c.getAlpha() > 128 && c.getBrightness() > minimumBrightness; });
     }
 
-    // Pixels of an area with at least some coverage (any colour).
+    // Pixels with at least some coverage (any colour).
     inline int coveredPixels (const juce::Image& image, juce::Rectangle<int> area, int minimumAlpha = 40)
     {
-        int count = 0;
-        area = area.getIntersection (image.getBounds());
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                count += image.getPixelAt (x, y).getAlpha() >= minimumAlpha ? 1 : 0;
-
-        return count;
+        return countPixels (image, area, [=] (juce::Colour c) { return c.getAlpha() >= minimumAlpha; });
     }
 
-    // Pixels of an area that differ from a colour by more than a small tolerance per channel.
+    // Pixels whose colour differs from a background by more than a small tolerance in some channel.
     inline int pixelsDifferentFrom (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background)
     {
-        int count = 0;
-        area = area.getIntersection (image.getBounds());
+        return countPixels (image, area, [=] (juce::Colour c)
+        {
+            return std::abs (c.getRed() - background.getRed()) > 24 || std::abs (c.getGreen() - background.getGreen()) > 24
+                || std::abs (c.getBlue() - background.getBlue()) > 24;
+        });
+    }
 
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-            {
-                const auto c = image.getPixelAt (x, y);
-                const auto differs = std::abs (c.getRed() - background.getRed()) > 24
-                                  || std::abs (c.getGreen() - background.getGreen()) > 24
-                                  || std::abs (c.getBlue() - background.getBlue()) > 24;
-                count += differs ? 1 : 0;
-            }
+    // The leftmost and rightmost columns holding a pixel that passes a test (empty when none does).
+    template <typename Predicate>
+    juce::Range<int> horizontalExtent (const juce::Image& image, Predicate&& passes)
+    {
+        int left = image.getWidth(), right = -1;
 
-        return count;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (passes (image.getPixelAt (x, y)))
+                {
+                    left = std::min (left, x);
+                    right = std::max (right, x);
+                }
+
+        return right < left ? juce::Range<int>() : juce::Range<int> (left, right);
     }
 
     inline bool sameImages (const juce::Image& a, const juce::Image& b)

@@ -104,16 +104,7 @@ TEST (Glass, tooWideTextShrinksButNoFurtherThan78Percent)
                            juce::Colours::white, 1.0f);
         });
 
-        int left = 300, right = 0;
-        for (int y = 0; y < 30; ++y)
-            for (int x = 0; x < 300; ++x)
-                if (image.getPixelAt (x, y).getAlpha() > 60)
-                {
-                    left = std::min (left, x);
-                    right = std::max (right, x);
-                }
-
-        return right - left;
+        return corvane::test::horizontalExtent (image, [] (juce::Colour c) { return c.getAlpha() > 60; }).getLength();
     };
 
     const auto natural = inkWidth ("-12.5", 200.0f);
@@ -136,16 +127,7 @@ TEST (Engraving, labelIsCentredCapitalsThatShrinkToTheirLimit)
             drawEngravedLabel (g, text, 100.0f, 20.0f, { 11.5f, 1.0f, maximumWidth });
         });
 
-        int left = 200, right = 0;
-        for (int y = 0; y < 30; ++y)
-            for (int x = 0; x < 200; ++x)
-                if (image.getPixelAt (x, y).getBrightness() > 0.5f && image.getPixelAt (x, y).getAlpha() > 100)
-                {
-                    left = std::min (left, x);
-                    right = std::max (right, x);
-                }
-
-        return juce::Range<int> (left, right);
+        return corvane::test::horizontalExtent (image, [] (juce::Colour c) { return c.getBrightness() > 0.5f && c.getAlpha() > 100; });
     };
 
     const auto lower = extent ("High Xover", 0.0f);
