@@ -34,10 +34,9 @@ namespace
     }
 
     // The whole audio path as a host drives it: processBlock on a stereo 48 kHz block, frame included.
-    void imager (benchmark::State& state)
+    void imager (benchmark::State& state, Scene scene)
     {
-        const auto scene = static_cast<Scene> (state.range (0));
-        const auto blockSize = (int) state.range (1);
+        const auto blockSize = (int) state.range (0);
 
         width::WidthProcessor processor;
 
@@ -101,17 +100,17 @@ namespace
         state.counters["realtime_x"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
     }
 
-    void scenes (benchmark::internal::Benchmark* b)
+    void blockSizes (benchmark::internal::Benchmark* b)
     {
-        b->ArgNames ({ "scene", "block" });
-
-        for (auto scene : { Scene::neutral, Scene::uniformWidth, Scene::bandSplit, Scene::crossoverSweep, Scene::match })
-            for (auto blockSize : { 32, 128, 512, 2048 })
-                b->Args ({ (int) scene, blockSize });
+        b->ArgName ("block")->Arg (32)->Arg (128)->Arg (512)->Arg (2048)->Unit (benchmark::kMicrosecond);
     }
 }
 
-BENCHMARK (imager)->Apply (scenes)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (imager, neutral, Scene::neutral)->Apply (blockSizes);
+BENCHMARK_CAPTURE (imager, uniformWidth, Scene::uniformWidth)->Apply (blockSizes);
+BENCHMARK_CAPTURE (imager, bandSplit, Scene::bandSplit)->Apply (blockSizes);
+BENCHMARK_CAPTURE (imager, crossoverSweep, Scene::crossoverSweep)->Apply (blockSizes);
+BENCHMARK_CAPTURE (imager, match, Scene::match)->Apply (blockSizes);
 
 int main (int argc, char** argv)
 {
