@@ -1,7 +1,13 @@
 #include "LoudnessMatcher.h"
 
 #include <cmath>
-#include <type_traits>
+
+#if defined (__SSE2__) || defined (_M_X64) || (defined (_M_IX86_FP) && _M_IX86_FP >= 2)
+ #include <emmintrin.h>
+ #define CORVANE_MATCHER_SSE2 1
+#else
+ #define CORVANE_MATCHER_SSE2 0
+#endif
 
 namespace corvane
 {
@@ -10,13 +16,54 @@ namespace corvane
         // Mean square of -70 LUFS: the absolute gate of BS.1770.
         const double absoluteGate = std::pow (10.0, (-70.0 + 0.691) / 10.0);
 
-        inline double tick (const LoudnessMatcher::Biquad& f, std::array<double, 2>& s, double x) noexcept
+        // Two doubles, dry and processed, computed lane by lane. Every operation is a plain IEEE double
+        // operation per lane, so the SSE2 and the scalar form give the same bits as one filter per signal.
+       #if CORVANE_MATCHER_SSE2
+        struct Lanes
         {
-            const auto y = f.b0 * x + s[0];
-            s[0] = f.b1 * x - f.a1 * y + s[1];
-            s[1] = f.b2 * x - f.a2 * y;
-            return y;
-        }
+            __m128d v;
+
+            static Lanes broadcast (double x) noexcept { return { _mm_set1_pd (x) }; }
+            static Lanes load (const double* p) noexcept { return { _mm_load_pd (p) }; }
+            static Lanes fromSamples (float dry, float wet) noexcept { return { _mm_cvtps_pd (_mm_unpacklo_ps (_mm_set_ss (dry), _mm_set_ss (wet))) }; }
+            void store (double* p) const noexcept { _mm_store_pd (p, v); }
+
+            friend Lanes operator+ (Lanes a, Lanes b) noexcept { return { _mm_add_pd (a.v, b.v) }; }
+            friend Lanes operator- (Lanes a, Lanes b) noexcept { return { _mm_sub_pd (a.v, b.v) }; }
+            friend Lanes operator* (Lanes a, Lanes b) noexcept { return { _mm_mul_pd (a.v, b.v) }; }
+        };
+       #else
+        struct Lanes
+        {
+            double dry, wet;
+
+            static Lanes broadcast (double x) noexcept { return { x, x }; }
+            static Lanes load (const double* p) noexcept { return { p[0], p[1] }; }
+            static Lanes fromSamples (float d, float w) noexcept { return { (double) d, (double) w }; }
+            void store (double* p) const noexcept { p[0] = dry; p[1] = wet; }
+
+            friend Lanes operator+ (Lanes a, Lanes b) noexcept { return { a.dry + b.dry, a.wet + b.wet }; }
+            friend Lanes operator- (Lanes a, Lanes b) noexcept { return { a.dry - b.dry, a.wet - b.wet }; }
+            friend Lanes operator* (Lanes a, Lanes b) noexcept { return { a.dry * b.dry, a.wet * b.wet }; }
+        };
+       #endif
+
+        struct LaneBiquad
+        {
+            Lanes b0, b1, b2, a1, a2;
+
+            explicit LaneBiquad (const LoudnessMatcher::Biquad& f) noexcept
+                : b0 (Lanes::broadcast (f.b0)), b1 (Lanes::broadcast (f.b1)), b2 (Lanes::broadcast (f.b2)),
+                  a1 (Lanes::broadcast (f.a1)), a2 (Lanes::broadcast (f.a2)) {}
+
+            Lanes tick (Lanes* s, Lanes x) const noexcept
+            {
+                const auto y = b0 * x + s[0];
+                s[0] = b1 * x - a1 * y + s[1];
+                s[1] = b2 * x - a2 * y;
+                return y;
+            }
+        };
     }
 
     LoudnessMatcher::KWeighting LoudnessMatcher::kWeightingFor (double fs) noexcept
@@ -63,9 +110,8 @@ namespace corvane
 
     void LoudnessMatcher::clearMeasurement() noexcept
     {
-        dryStates = {};
-        wetStates = {};
-        blockEnergyDry = blockEnergyWet = 0.0;
+        filterStates.fill (0.0);
+        blockEnergy.fill (0.0);
         sampleCount = 0;
         energyDry.fill (0.0);
         energyWet.fill (0.0);
@@ -74,9 +120,9 @@ namespace corvane
 
     void LoudnessMatcher::completeBlock() noexcept
     {
-        energyDry[(size_t) ringIndex] = blockEnergyDry;
-        energyWet[(size_t) ringIndex] = blockEnergyWet;
-        blockEnergyDry = blockEnergyWet = 0.0;
+        energyDry[(size_t) ringIndex] = blockEnergy[0];
+        energyWet[(size_t) ringIndex] = blockEnergy[1];
+        blockEnergy.fill (0.0);
         sampleCount = 0;
         ringIndex = (ringIndex + 1) % ringSize;
         ringFilled = std::min (ringSize, ringFilled + 1);
@@ -102,40 +148,68 @@ namespace corvane
         }
     }
 
-    template <int channels, bool measure>
-    void LoudnessMatcher::runSegment (const float* const* dry, float* const* wet, int start, int length) noexcept
+    template <int channels, bool measure, bool glide>
+    void LoudnessMatcher::runSamples (const float* const* dry, float* const* wet, int start, int length) noexcept
     {
         // Locals keep the recursions in registers; the sample stores could otherwise alias them.
-        auto dryState = dryStates, wetState = wetStates;
-        auto energyDry = blockEnergyDry, energyWet = blockEnergyWet, g = gain;
+        Lanes states[channels > 0 ? channels * 4 : 1];
+
+        for (int k = 0; k < channels * 4; ++k)
+            states[k] = Lanes::load (filterStates.data() + 2 * k);
+
+        const LaneBiquad shelf (weighting.shelf), highPass (weighting.highPass);
+        auto energy = Lanes::load (blockEnergy.data());
+        auto g = gain;
         const auto goal = targetGain, coefficient = gainCoefficient;
 
         for (int i = start; i < start + length; ++i)
         {
             if constexpr (measure)
             {
+                // Dry and processed of channel 0 first, so each sum takes channel 0 before channel 1.
                 for (int ch = 0; ch < channels; ++ch)
                 {
-                    const auto d = tick (weighting.highPass, dryState[(size_t) ch][1],
-                                         tick (weighting.shelf, dryState[(size_t) ch][0], (double) dry[ch][i]));
-                    const auto w = tick (weighting.highPass, wetState[(size_t) ch][1],
-                                         tick (weighting.shelf, wetState[(size_t) ch][0], (double) wet[ch][i]));
-                    energyDry += d * d;
-                    energyWet += w * w;
+                    auto* s = states + 4 * ch;
+                    const auto y = highPass.tick (s + 2, shelf.tick (s, Lanes::fromSamples (dry[ch][i], wet[ch][i])));
+                    energy = energy + y * y;
                 }
             }
 
-            g += (goal - g) * coefficient;
+            if constexpr (glide)
+            {
+                g += (goal - g) * coefficient;
 
-            for (int ch = 0; ch < channels; ++ch)
-                wet[ch][i] *= (float) g;
+                for (int ch = 0; ch < channels; ++ch)
+                    wet[ch][i] *= (float) g;
+            }
         }
 
-        dryStates = dryState;
-        wetStates = wetState;
-        blockEnergyDry = energyDry;
-        blockEnergyWet = energyWet;
+        for (int k = 0; k < channels * 4; ++k)
+            states[k].store (filterStates.data() + 2 * k);
+
+        energy.store (blockEnergy.data());
         gain = g;
+    }
+
+    template <int channels>
+    void LoudnessMatcher::runSegment (const float* const* dry, float* const* wet, int start, int length) noexcept
+    {
+        if (! measuring || (sampleCount += length) < blockLength)
+        {
+            if (measuring)
+                runSamples<channels, true, true> (dry, wet, start, length);
+            else
+                runSamples<channels, false, true> (dry, wet, start, length);
+
+            return;
+        }
+
+        // The sample that completes a block already glides towards the goal that block sets.
+        const auto last = start + length - 1;
+        runSamples<channels, true, true> (dry, wet, start, length - 1);
+        runSamples<channels, true, false> (dry, wet, last, 1);
+        completeBlock();
+        runSamples<channels, false, true> (dry, wet, last, 1);
     }
 
     void LoudnessMatcher::process (const juce::AudioBuffer<float>& dry, juce::AudioBuffer<float>& processed,
@@ -175,25 +249,14 @@ namespace corvane
         {
             const auto length = measuring ? std::min (numSamples - start, blockLength - sampleCount) : numSamples - start;
 
-            const auto run = [&] (auto channels)
-            {
-                if (measuring)
-                    runSegment<decltype (channels)::value, true> (dryData, wetData, start, length);
-                else
-                    runSegment<decltype (channels)::value, false> (dryData, wetData, start, length);
-            };
-
             if (count == 2)
-                run (std::integral_constant<int, 2> {});
+                runSegment<2> (dryData, wetData, start, length);
             else if (count == 1)
-                run (std::integral_constant<int, 1> {});
+                runSegment<1> (dryData, wetData, start, length);
             else
-                run (std::integral_constant<int, 0> {});
+                runSegment<0> (dryData, wetData, start, length);
 
             start += length;
-
-            if (measuring && (sampleCount += length) >= blockLength)
-                completeBlock();
         }
 
         matchGainDb.store ((float) (20.0 * std::log10 (gain)), std::memory_order_relaxed);

@@ -40,20 +40,24 @@ namespace corvane
     private:
         static constexpr int maxChannels = 2;
 
-        // Per channel, per stage, the two TDF-II states.
-        using FilterStates = std::array<std::array<std::array<double, 2>, 2>, maxChannels>;
+        // The dry and the processed signal of a channel run side by side through the same filters: per
+        // channel, stage and TDF-II state one pair, dry first.
+        static constexpr int stateCount = maxChannels * 2 * 2 * 2;
 
-        template <int channels, bool measure>
+        template <int channels>
         void runSegment (const float* const* dry, float* const* wet, int start, int length) noexcept;
+
+        template <int channels, bool measure, bool glide>
+        void runSamples (const float* const* dry, float* const* wet, int start, int length) noexcept;
 
         void clearMeasurement() noexcept;
         void completeBlock() noexcept;
 
         KWeighting weighting;
-        FilterStates dryStates {}, wetStates {};
+        alignas (16) std::array<double, stateCount> filterStates {};
+        alignas (16) std::array<double, 2> blockEnergy {}; // dry, processed
         int blockLength = 1;
         int sampleCount = 0;
-        double blockEnergyDry = 0.0, blockEnergyWet = 0.0;
         std::array<double, ringSize> energyDry {}, energyWet {};
         int ringIndex = 0, ringFilled = 0;
         bool measuring = false;
