@@ -42,6 +42,9 @@ namespace
 
 TEST (RealTimeSafety, theTrapSeesAllocationsAndLocks)
 {
+    if (! allocationTrap::available())
+        GTEST_SKIP() << "a sanitizer owns the allocator in this build";
+
     std::mutex mutex;
     {
         allocationTrap::Scope armed;
@@ -55,6 +58,9 @@ TEST (RealTimeSafety, theTrapSeesAllocationsAndLocks)
 
 TEST (RealTimeSafety, processBlockNeitherAllocatesNorLocksOnAnyPath)
 {
+    if (! allocationTrap::available())
+        GTEST_SKIP() << "a sanitizer owns the allocator in this build";
+
     width::WidthProcessor processor;
     probe::Clock::attach (processor);
     processor.prepareToPlay (rate, blockSize);
@@ -90,6 +96,9 @@ TEST (RealTimeSafety, processBlockNeitherAllocatesNorLocksOnAnyPath)
 
 TEST (RealTimeSafety, monoLayoutNeitherAllocatesNorLocks)
 {
+    if (! allocationTrap::available())
+        GTEST_SKIP() << "a sanitizer owns the allocator in this build";
+
     width::WidthProcessor processor;
     ASSERT_TRUE (processor.setBusesLayout ({ { juce::AudioChannelSet::mono() }, { juce::AudioChannelSet::mono() } }));
     processor.prepareToPlay (rate, blockSize);
