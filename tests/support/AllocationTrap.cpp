@@ -5,14 +5,6 @@
 #include <new>
 #include <pthread.h>
 
-#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
- #define VORNEL_REPLACE_ALLOCATOR 0
-#else
- #define VORNEL_REPLACE_ALLOCATOR 1
-#endif
-
-#if VORNEL_REPLACE_ALLOCATOR
-
 // glibc's own entry points, so the replacements below can forward without recursing.
 extern "C"
 {
@@ -26,7 +18,6 @@ extern "C"
 
 // pthread_mutex_lock's default version is the one we replace; reach the implementation by its older alias.
 __asm__ (".symver vornelRealMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
-#endif
 
 namespace allocationTrap
 {
@@ -42,7 +33,6 @@ namespace allocationTrap
                 allocations.fetch_add (1, std::memory_order_relaxed);
         }
 
-#if VORNEL_REPLACE_ALLOCATOR
         void* allocate (std::size_t size, std::size_t alignment = 0)
         {
             noteAllocation();
@@ -53,12 +43,6 @@ namespace allocationTrap
 
             return p;
         }
-#endif
-    }
-
-    bool available() noexcept
-    {
-        return VORNEL_REPLACE_ALLOCATOR != 0;
     }
 
     Counts counts() noexcept
@@ -79,7 +63,6 @@ namespace allocationTrap
     }
 }
 
-#if VORNEL_REPLACE_ALLOCATOR
 using allocationTrap::allocate;
 using allocationTrap::noteAllocation;
 
@@ -142,4 +125,3 @@ void operator delete (void* p, std::align_val_t) noexcept { __libc_free (p); }
 void operator delete[] (void* p, std::align_val_t) noexcept { __libc_free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
-#endif

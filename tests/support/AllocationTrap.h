@@ -15,9 +15,6 @@ namespace allocationTrap
 
     Counts counts() noexcept;
 
-    // False in sanitizer builds: the sanitizer owns the allocator, so nothing is replaced or counted.
-    bool available() noexcept;
-
     class Scope
     {
     public:

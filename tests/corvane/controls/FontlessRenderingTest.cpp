@@ -6,15 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/FontlessScene.h"
+
 #include <cstdlib>
+#include <iostream>
 
 using namespace corvane;
 using namespace corvane::test;
 
 namespace
 {
-    constexpr const char* sceneEnvironment = "VORNEL_FONTLESS_SCENE";
-
     // Knob, chip, menu item and tooltip text: everything the framework writes with its own fonts.
     juce::Image renderScene()
     {
@@ -47,18 +48,26 @@ namespace
     }
 }
 
-// Run only by the test below, in a child process that sees no font files at all.
-TEST (DISABLED_FontlessChild, rendersTheScene)
+// The child process's whole job (tests/main.cpp runs it instead of the tests when asked): render the
+// scene with no font files visible and write it as a PNG. Returns the process exit code.
+int renderFontlessScene (const juce::File& target)
 {
-    const auto* path = std::getenv (sceneEnvironment);
-    ASSERT_NE (path, nullptr);
-    ASSERT_TRUE (juce::Font::findAllTypefaceNames().isEmpty()) << "this process should see no font files";
+    if (! juce::Font::findAllTypefaceNames().isEmpty())
+    {
+        std::cerr << "this process should see no font files\n";
+        return 2;
+    }
 
-    const juce::File file (juce::String::fromUTF8 (path));
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (renderScene(), out));
+    target.deleteFile();
+    juce::FileOutputStream out (target);
+
+    if (! out.openedOk() || ! juce::PNGImageFormat().writeImageToStream (renderScene(), out))
+    {
+        std::cerr << "cannot write " << target.getFullPathName() << "\n";
+        return 3;
+    }
+
+    return 0;
 }
 
 TEST (FontlessRendering, textLooksTheSameOnAMachineWithoutFonts)
@@ -70,14 +79,11 @@ TEST (FontlessRendering, textLooksTheSameOnAMachineWithoutFonts)
 
     // JUCE scans only JUCE_FONT_PATH for font files when it is set; an empty folder means no fonts.
     ::setenv ("JUCE_FONT_PATH", noFonts.getFullPathName().toRawUTF8(), 1);
-    ::setenv (sceneEnvironment, scenePath.getFullPathName().toRawUTF8(), 1);
 
     juce::ChildProcess child;
     const auto started = child.start (juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
-                                                          "--gtest_also_run_disabled_tests",
-                                                          "--gtest_filter=DISABLED_FontlessChild.*" });
+                                                          fontlessSceneOption + scenePath.getFullPathName() });
     ::unsetenv ("JUCE_FONT_PATH");
-    ::unsetenv (sceneEnvironment);
     ASSERT_TRUE (started);
 
     const auto output = child.readAllProcessOutput();

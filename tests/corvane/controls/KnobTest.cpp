@@ -351,7 +351,14 @@ TEST_F (KnobFixture, copyAndPasteThroughTheClipboard)
     juce::SystemClipboard::copyTextToClipboard ("probe 1");
 
     if (juce::SystemClipboard::getTextFromClipboard() != "probe 1")
-        GTEST_SKIP() << "no clipboard without a display";
+    {
+        // Without a display the clipboard is a silent no-op: copying must not fail and pasting changes nothing.
+        setValue (0.75f);
+        knob.handleMenuResult (3);
+        knob.handleMenuResult (4);
+        EXPECT_FLOAT_EQ (value(), 0.75f);
+        return;
+    }
 
     setValue (0.75f);
     knob.handleMenuResult (3);

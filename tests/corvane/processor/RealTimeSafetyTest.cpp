@@ -42,9 +42,6 @@ namespace
 
 TEST (RealTimeSafety, theTrapSeesAllocationsAndLocks)
 {
-    if (! allocationTrap::available())
-        GTEST_SKIP() << "a sanitizer owns the allocator in this build";
-
     std::mutex mutex;
     {
         allocationTrap::Scope armed;
@@ -58,9 +55,6 @@ TEST (RealTimeSafety, theTrapSeesAllocationsAndLocks)
 
 TEST (RealTimeSafety, processBlockNeitherAllocatesNorLocksOnAnyPath)
 {
-    if (! allocationTrap::available())
-        GTEST_SKIP() << "a sanitizer owns the allocator in this build";
-
     width::WidthProcessor processor;
     probe::Clock::attach (processor);
     processor.prepareToPlay (rate, blockSize);
@@ -96,9 +90,6 @@ TEST (RealTimeSafety, processBlockNeitherAllocatesNorLocksOnAnyPath)
 
 TEST (RealTimeSafety, monoLayoutNeitherAllocatesNorLocks)
 {
-    if (! allocationTrap::available())
-        GTEST_SKIP() << "a sanitizer owns the allocator in this build";
-
     width::WidthProcessor processor;
     ASSERT_TRUE (processor.setBusesLayout ({ { juce::AudioChannelSet::mono() }, { juce::AudioChannelSet::mono() } }));
     processor.prepareToPlay (rate, blockSize);
