@@ -3,6 +3,9 @@
 #include "FactoryPresets.h"
 #include "ImagerKernel.h"
 #include "WidthParameters.h"
+#include "editor/WidthEditor.h"
+
+#include "corvane/editor/ForcedSkin.h"
 
 namespace width
 {
@@ -29,8 +32,8 @@ namespace width
 
     juce::AudioProcessorEditor* WidthProcessor::createEditor()
     {
-        // Placeholder until the imager's own editor exists.
-        return new juce::GenericAudioProcessorEditor (*this);
+        corvane::setForcedSkin (corvane::Skin::material);
+        return new WidthEditor (*this);
     }
 
     //==============================================================================================

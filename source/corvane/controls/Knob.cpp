@@ -101,6 +101,10 @@ namespace corvane
 
     Knob::~Knob()
     {
+        // An editor closed mid-drag must not leave the host's gesture open.
+        if (dragging)
+            attachment.endGesture();
+
         watcher.unregister();
         textEditor.reset();
     }

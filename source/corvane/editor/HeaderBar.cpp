@@ -4,12 +4,13 @@
 #include "corvane/look/Family.h"
 #include "corvane/look/Fonts.h"
 #include "corvane/look/Logo.h"
+#include "corvane/state/StateTree.h"
 
 namespace corvane
 {
     namespace
     {
-        constexpr auto makerName = "Ostrelle";
+        
         constexpr auto familyWord = "Vornel";
 
         int brandWidthFor (Skin skin)
@@ -99,7 +100,7 @@ namespace corvane
             drawFittedLine (g, categoryFor (productName), top, juce::Justification::bottomLeft);
             g.setColour (p.text3);
             g.setFont (interfaceFont (11.0f, weight::semiBold));
-            drawFittedLine (g, makerName, bottom, juce::Justification::topLeft);
+            drawFittedLine (g, makerName(), bottom, juce::Justification::topLeft);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "GestureUndo.h"
 
+#include "MessageThread.h"
 #include "StateTree.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@ namespace corvane
     {
         bool onMessageThread()
         {
-            return juce::MessageManager::existsAndIsCurrentThread();
+            return messageThread::isCurrent();
         }
 
         // Message thread only, like everything that opens a step.

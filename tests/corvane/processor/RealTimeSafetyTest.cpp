@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <thread>
 
 namespace
 {
@@ -105,4 +106,52 @@ TEST (RealTimeSafety, monoLayoutNeitherAllocatesNorLocks)
 
     EXPECT_EQ (counts.allocations, 0);
     EXPECT_EQ (counts.locks, 0);
+}
+
+namespace
+{
+    // Locks and allocations of one host automation pass over every parameter, made on a thread of its own
+    // the way a host's audio thread does it.
+    allocationTrap::Counts automateFromAudioThread (juce::AudioProcessor& processor, float normalisedValue)
+    {
+        allocationTrap::Counts counts;
+
+        std::thread audio ([&]
+        {
+            for (auto* parameter : processor.getParameters())
+            {
+                allocationTrap::Scope armed;
+                parameter->beginChangeGesture();
+                parameter->setValueNotifyingHost (normalisedValue);
+                parameter->endChangeGesture();
+            }
+
+            counts = allocationTrap::counts();
+        });
+
+        audio.join();
+        return counts;
+    }
+}
+
+TEST (RealTimeSafety, hostAutomationOnTheAudioThreadAddsNoLockOrAllocationOfOurs)
+{
+    // JUCE's parameter takes its own listener lock for every notification; whatever our listener adds on
+    // top shows as the difference against the same processor without it.
+    width::WidthProcessor withListener, withoutListener;
+    withoutListener.removeListener (&withoutListener);
+
+    for (const auto value : { 1.0f, 0.0f, 0.37f })
+    {
+        const auto ours = automateFromAudioThread (withListener, value);
+        const auto juceOnly = automateFromAudioThread (withoutListener, value);
+
+        EXPECT_EQ (ours.allocations, 0) << "value " << value;
+        EXPECT_EQ (ours.locks, juceOnly.locks) << "value " << value;
+    }
+
+    // Every parameter, Bypass and Mono Check among them, took the last pass.
+    for (auto* parameter : withListener.getParameters())
+        EXPECT_NEAR (parameter->getValue(), 0.37f, 0.01f)
+            << parameter->getName (64);
 }

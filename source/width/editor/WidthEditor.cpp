@@ -1,0 +1,74 @@
+#include "WidthEditor.h"
+
+#include "width/WidthProcessor.h"
+
+#include "corvane/controls/HelpHint.h"
+#include "corvane/mirel/Finish.h"
+
+namespace width
+{
+    namespace
+    {
+        // The material skin lights in its own colours; the product's accent shows in the other skins.
+        const corvane::Accent imagerAccent { juce::Colour (0xff6bf0ff), juce::Colour (0xff6b7bff),
+                                             juce::Colour (0xff4c6ef5), juce::Colour (0xffaabfe4) };
+
+        // Everything on the screen lies above the plate face, which rises this far into the product area.
+        constexpr int plateRise = 168;
+
+        juce::RangedAudioParameter& parameterOf (WidthProcessor& processor, const char* id)
+        {
+            auto* parameter = processor.getParameterTree().getParameter (id);
+            jassert (parameter != nullptr);
+            return *parameter;
+        }
+    }
+
+    WidthEditor::WidthEditor (WidthProcessor& p)
+        : corvane::CorvaneEditor (p, "Width", imagerAccent, baseWidth, baseHeight),
+          screen (p),
+          plate (p),
+          outputKnob (parameterOf (p, "output"), &p.getUndoManager(), "Output", corvane::Knob::Style::bipolar),
+          strip (p.getOutputMeter(), { &outputKnob }, "Peak"),
+          monoChip ("Mono Check", &parameterOf (p, "mono"), &p.getUndoManager())
+    {
+        auto& content = getContent();
+        content.addAndMakeVisible (screen);
+        content.addAndMakeVisible (plate);
+        content.addAndMakeVisible (strip);
+
+        const auto finish = [&p] { return mirel::finishOf (p.getParameterTree().state); };
+        screen.getFinish = finish;
+        plate.getFinish = finish;
+        strip.getFinish = finish;
+
+        corvane::setHelpHint (outputKnob, "Output: level after processing");
+        corvane::setHelpHint (monoChip, "Mono Check: listen in mono to check compatibility (monitoring only)");
+
+        getFooter().addChip (monoChip, monoChip.getIdealWidth());
+
+        getHeader().onSettingsMenu = [this, &p] (juce::PopupMenu& menu)
+        {
+            juce::WeakReference<WidthEditor> editor (this);
+            mirel::addFinishMenu (menu, p.getParameterTree().state, [editor]
+            {
+                if (editor != nullptr)
+                    editor->getContent().repaint();
+            });
+        };
+
+        finishSetup();
+    }
+
+    WidthEditor::~WidthEditor() = default;
+
+    void WidthEditor::layoutContent (juce::Rectangle<int> area)
+    {
+        const auto [x, y, w, h] = std::tuple (area.getX(), area.getY(), area.getWidth(), area.getHeight());
+
+        screen.setBounds (area);
+        plate.setBounds (x - 10, y + h - 200, w < 77 ? 0 : w - 76, 214);
+        screen.setLayout (h - plateRise);
+        strip.setBounds (x + w - 98, y + 18, 76, juce::jmax (0, h - 36));
+    }
+}
