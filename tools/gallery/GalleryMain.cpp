@@ -3,6 +3,8 @@
 //   vornel-gallery <output folder>        every picture at render scales 1 and 2
 //   vornel-gallery --draw-logo <file.png> the maker's logo artwork (source of resources/logo)
 
+#include "EditorScenes.h"
+
 #include "corvane/controls/ParameterHost.h"
 #include "corvane/controls/IconButton.h"
 #include "corvane/controls/Knob.h"
@@ -549,5 +551,8 @@ int main (int argc, char** argv)
     }
 
     juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
+
+    // The editors install and release their own shared look-and-feel.
+    failures += renderEditorScenes (folder);
     return failures == 0 ? 0 : 1;
 }

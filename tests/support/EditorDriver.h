@@ -1,0 +1,113 @@
+#pragma once
+
+#include "corvane/controls/Knob.h"
+#include "corvane/controls/ToggleChip.h"
+#include "corvane/mirel/OutputStrip.h"
+#include "width/WidthProcessor.h"
+#include "width/editor/WidthEditor.h"
+
+#include <cmath>
+
+namespace testing_support
+{
+    // A real imager with its editor open, playing generated audio: each display frame processes one
+    // frame's worth of samples and then runs every animation of the editor once, as the display would.
+    class EditorDriver
+    {
+    public:
+        enum class Signal
+        {
+            silence,   // the host stopped: no blocks at all
+            wideMix,   // a stereo mix: correlated centre plus decorrelated sides
+            mono,      // the same sine in both channels
+            overload   // a loud wide mix driven past full scale
+        };
+
+        static constexpr double sampleRate = 48000.0;
+        static constexpr int samplesPerFrame = 800; // one 60 Hz frame
+
+        explicit EditorDriver (float windowScale = 1.0f)
+        {
+            processor.prepareToPlay (sampleRate, samplesPerFrame);
+            editor.reset (dynamic_cast<width::WidthEditor*> (processor.createEditorIfNeeded()));
+            editor->setScale (windowScale);
+        }
+
+        ~EditorDriver()
+        {
+            processor.editorBeingDeleted (editor.get());
+        }
+
+        void play (Signal signal, int frames)
+        {
+            for (int i = 0; i < frames; ++i)
+            {
+                if (signal != Signal::silence)
+                    processFrame (signal);
+
+                frame();
+            }
+        }
+
+        // Advances every animation by one display frame.
+        void frame()
+        {
+            time += 1.0 / 60.0;
+            step (*editor);
+        }
+
+        void setParameter (const juce::String& id, float plainValue)
+        {
+            auto* parameter = processor.getParameterTree().getParameter (id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+        }
+
+        juce::Image snapshot (float renderScale = 1.0f)
+        {
+            return editor->createComponentSnapshot (editor->getLocalBounds(), true, renderScale);
+        }
+
+        width::WidthProcessor processor;
+        std::unique_ptr<width::WidthEditor> editor;
+        double time = 1.0;
+
+    private:
+        void processFrame (Signal signal)
+        {
+            juce::AudioBuffer<float> block (2, samplesPerFrame);
+            const auto gain = signal == Signal::overload ? 1.6f : 0.35f;
+
+            for (int i = 0; i < samplesPerFrame; ++i, ++sample)
+            {
+                const auto t = (double) sample / sampleRate;
+                const auto centre = (float) (std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t)
+                                             + 0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 331.0 * t));
+                const auto side = (float) (0.6 * std::sin (2.0 * juce::MathConstants<double>::pi * 1870.0 * t + 0.7)
+                                           * std::sin (2.0 * juce::MathConstants<double>::pi * 0.7 * t));
+                const auto s = signal == Signal::mono ? 0.0f : side;
+                block.setSample (0, i, gain * (centre + s));
+                block.setSample (1, i, gain * (centre - s));
+            }
+
+            juce::MidiBuffer midi;
+            processor.processBlock (block, midi);
+        }
+
+        void step (juce::Component& component)
+        {
+            if (auto* knob = dynamic_cast<corvane::Knob*> (&component))
+                knob->frameStep (time);
+            else if (auto* chip = dynamic_cast<corvane::ToggleChip*> (&component))
+                chip->frameStep (time);
+            else if (auto* strip = dynamic_cast<mirel::OutputStrip*> (&component))
+                strip->frameStep (time);
+            else if (auto* screen = dynamic_cast<width::WidthScreen*> (&component))
+                screen->frameStep (time);
+
+            for (auto* child : component.getChildren())
+                step (*child);
+        }
+
+        juce::int64 sample = 0;
+    };
+}
