@@ -206,3 +206,65 @@ TEST_F (Vst3Host, aNewInstanceStartsFromTheUsersDefaultPreset)
     ASSERT_NE (stored, nullptr);
     EXPECT_FALSE (stored->hasAttribute ("presetName"));
 }
+
+namespace
+{
+    // The host's stored state with one attribute of the processor's own state changed.
+    juce::MemoryBlock withProcessorAttribute (const juce::MemoryBlock& hostBlob, const juce::String& name, const juce::var& value)
+    {
+        auto outer = juce::AudioProcessor::getXmlFromBinary (hostBlob.getData(), (int) hostBlob.getSize());
+        auto* componentXml = outer->getChildByName ("IComponent");
+
+        juce::MemoryBlock component;
+        component.fromBase64Encoding (componentXml->getAllSubText());
+        auto processor = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+        processor->setAttribute (name, value.toString());
+
+        juce::MemoryBlock newComponent;
+        juce::AudioProcessor::copyXmlToBinary (*processor, newComponent);
+        componentXml->deleteAllTextElements();
+        componentXml->addTextElement (newComponent.toBase64Encoding());
+
+        juce::MemoryBlock result;
+        juce::AudioProcessor::copyXmlToBinary (*outer, result);
+        return result;
+    }
+}
+
+TEST_F (Vst3Host, opensTheImagersOwnEditorAtItsSizeAndAtTheStoredScale)
+{
+    juce::MemoryBlock state;
+    {
+        auto instance = createInstance();
+        ASSERT_NE (instance, nullptr);
+        ASSERT_TRUE (instance->hasEditor());
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 820);
+        EXPECT_EQ (editor->getHeight(), 560);
+
+        // Shown in a real window on the test display, as a DAW shows it.
+        editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        editor->setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        EXPECT_EQ (editor->getWidth(), 820);
+        EXPECT_EQ (editor->getHeight(), 560);
+        editor.reset();
+
+        instance->getStateInformation (state);
+    }
+
+    for (const auto& [stored, width, height] : { std::tuple (1.5, 1230, 840), std::tuple (9.0, 2460, 1680) })
+    {
+        auto reopened = createInstance();
+        ASSERT_NE (reopened, nullptr);
+        const auto scaled = withProcessorAttribute (state, "uiScale", stored);
+        reopened->setStateInformation (scaled.getData(), (int) scaled.getSize());
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (reopened->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), width) << stored;
+        EXPECT_EQ (editor->getHeight(), height) << stored;
+    }
+}
