@@ -42,8 +42,7 @@ namespace testing_support
         {
             for (int i = 0; i < frames; ++i)
             {
-                if (signal != Signal::silence)
-                    processFrame (signal);
+                feed (signal);
 
                 frame();
             }
@@ -71,9 +70,12 @@ namespace testing_support
         std::unique_ptr<width::WidthEditor> editor;
         double time = 1.0;
 
-    private:
-        void processFrame (Signal signal)
+        // The host processes one display frame's worth of audio.
+        void feed (Signal signal)
         {
+            if (signal == Signal::silence)
+                return;
+
             juce::AudioBuffer<float> block (2, samplesPerFrame);
             const auto gain = signal == Signal::overload ? 1.6f : 0.35f;
 
@@ -93,6 +95,7 @@ namespace testing_support
             processor.processBlock (block, midi);
         }
 
+    private:
         void step (juce::Component& component)
         {
             if (auto* knob = dynamic_cast<corvane::Knob*> (&component))

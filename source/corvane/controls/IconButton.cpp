@@ -1,6 +1,6 @@
 #include "IconButton.h"
 
-#include "HelpHint.h"
+#include "corvane/look/HelpHint.h"
 #include "PressHandler.h"
 #include "corvane/look/Drawing.h"
 #include "corvane/look/Palette.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Glide.h"
+#include "corvane/look/Glide.h"
 #include "WheelRules.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

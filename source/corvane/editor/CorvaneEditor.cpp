@@ -3,7 +3,7 @@
 #include "ForcedSkin.h"
 #include "PinGraphicsLibraries.h"
 
-#include "corvane/controls/HelpHint.h"
+#include "corvane/look/HelpHint.h"
 #include "corvane/settings/UserSettings.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "FooterBar.h"
 
-#include "corvane/controls/HelpHint.h"
+#include "corvane/look/HelpHint.h"
 #include "corvane/look/Drawing.h"
 #include "corvane/look/Fonts.h"
 #include "corvane/look/Palette.h"

@@ -2,7 +2,7 @@
 
 #include "Material.h"
 
-#include "corvane/controls/HelpHint.h"
+#include "corvane/look/HelpHint.h"
 #include "corvane/look/Drawing.h"
 #include "corvane/look/Fonts.h"
 
@@ -51,7 +51,7 @@ namespace mirel
         }
     }
 
-    OutputStrip::OutputStrip (corvane::LevelMeterSource& meterSource, std::vector<corvane::Knob*> stripKnobs,
+    OutputStrip::OutputStrip (corvane::LevelMeterSource& meterSource, std::vector<juce::Component*> stripKnobs,
                               const juce::String& title)
         : source (meterSource),
           knobs (std::move (stripKnobs)),

@@ -3,8 +3,7 @@
 #include "Finish.h"
 #include "PlateRenderer.h"
 
-#include "corvane/controls/Glide.h"
-#include "corvane/controls/Knob.h"
+#include "corvane/look/Glide.h"
 #include "corvane/processor/LevelMeterSource.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,7 +15,8 @@ namespace mirel
     class OutputStrip : public juce::Component
     {
     public:
-        OutputStrip (corvane::LevelMeterSource& source, std::vector<corvane::Knob*> knobs, const juce::String& label);
+        // The knobs (the product's output controls) are laid out under the meter.
+        OutputStrip (corvane::LevelMeterSource& source, std::vector<juce::Component*> knobs, const juce::String& label);
 
         std::function<Finish()> getFinish;
 
@@ -66,7 +66,7 @@ namespace mirel
         void paintBar (juce::Graphics&, const Channel&, float x, float pixelScale);
 
         corvane::LevelMeterSource& source;
-        std::vector<corvane::Knob*> knobs;
+        std::vector<juce::Component*> knobs;
         juce::String label;
         std::array<Channel, 2> channels;
         float maxPeak = floorDb;

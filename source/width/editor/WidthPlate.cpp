@@ -2,7 +2,7 @@
 
 #include "width/WidthProcessor.h"
 
-#include "corvane/controls/HelpHint.h"
+#include "corvane/look/HelpHint.h"
 
 namespace width
 {

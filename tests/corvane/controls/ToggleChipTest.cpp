@@ -1,7 +1,7 @@
 #include "../look/LookTestSupport.h"
 #include "ControlTestSupport.h"
 #include "ParameterHost.h"
-#include "corvane/controls/HelpHint.h"
+#include "corvane/look/HelpHint.h"
 #include "corvane/controls/IconButton.h"
 #include "corvane/controls/LabelCaps.h"
 #include "corvane/controls/ToggleChip.h"

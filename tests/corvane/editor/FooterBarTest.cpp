@@ -1,4 +1,4 @@
-#include "corvane/controls/HelpHint.h"
+#include "corvane/look/HelpHint.h"
 #include "corvane/editor/FooterBar.h"
 #include "corvane/look/LookTestSupport.h"
 #include "corvane/controls/ControlTestSupport.h"
