@@ -701,3 +701,37 @@ TEST_F (Pointer, extremeSizesNeitherCrashNorAllocateHugeImages)
     corvane::test::paintToImage (screen, 2.0f);
     EXPECT_EQ (screen.getBackgroundImage().getWidth(), 1640);
 }
+
+//== On screen ========================================================================================
+
+TEST_F (ScreenFixture, runsFromDisplayFramesOnTheDesktopWithoutAnEditor)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display";
+
+    // No editor around it: no render scale anchor, its own window, its own display-refresh callbacks.
+    screen.drawsOffScreen = false;
+    screen.addToDesktop (0);
+    screen.setVisible (true);
+
+    for (int i = 0; i < 40 && screen.getCorrText().isEmpty(); ++i)
+    {
+        play (antiPhase (0.3f), frameSamples);
+        corvane::test::runMessageLoop (20);
+    }
+
+    // The needle glides from +1 to -1 in well under a second.
+    for (auto until = juce::Time::getMillisecondCounter() + 1500; juce::Time::getMillisecondCounter() < until;)
+    {
+        play (antiPhase (0.3f), frameSamples);
+        corvane::test::runMessageLoop (15);
+    }
+
+    EXPECT_TRUE (screen.isShowing());
+    EXPECT_EQ (screen.getCorrText(), juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92" "1.00")));
+    EXPECT_TRUE (screen.getScopeImage().isValid());
+    EXPECT_GE (screen.getRenderScale(), 2.0f); // painted by its window
+    EXPECT_EQ (screen.getBackgroundRenders(), 1);
+
+    screen.removeFromDesktop();
+}
