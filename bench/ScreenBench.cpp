@@ -42,9 +42,10 @@ namespace
         // exactly as the bypassed hook does it, without the DSP.
         void pushFrameOfAudio() { processor.processEffectBypassed (block); }
 
-        juce::Image target (float scale) const
+        // An opaque window's backing store is RGB; ARGB shows the slower blending path.
+        juce::Image target (float scale, juce::Image::PixelFormat format) const
         {
-            return { juce::Image::ARGB, juce::roundToInt (820.0f * scale), juce::roundToInt (476.0f * scale), true };
+            return { format, juce::roundToInt (820.0f * scale), juce::roundToInt (476.0f * scale), true };
         }
 
         corvane::Palette saved = corvane::palette();
@@ -60,7 +61,7 @@ namespace
     {
         const auto scale = (float) state.range (0);
         Scene scene;
-        auto image = scene.target (scale);
+        auto image = scene.target (scale, state.range (1) != 0 ? juce::Image::ARGB : juce::Image::RGB);
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (scale));
 
@@ -94,9 +95,12 @@ namespace
     void fullRepaint (benchmark::State& state, bool cold)
     {
         Scene scene;
-        auto image = scene.target (2.0f);
+        auto image = scene.target (2.0f, state.range (0) != 0 ? juce::Image::ARGB : juce::Image::RGB);
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (2.0f));
+
+        // The first paint sets the render scale; the frames after it make the trail at that scale.
+        scene.screen.paint (g);
 
         for (int i = 0; i < 10; ++i)
         {
@@ -118,6 +122,7 @@ namespace
     }
 }
 
-BENCHMARK (displayFrameWithAudio)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (fullRepaint, warm, false)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (fullRepaint, cold, true)->Unit (benchmark::kMillisecond);
+// Arguments: scale, then 0 for an RGB target or 1 for ARGB.
+BENCHMARK (displayFrameWithAudio)->Args ({ 1, 0 })->Args ({ 2, 0 })->Args ({ 2, 1 })->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (fullRepaint, warm, false)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (fullRepaint, cold, true)->Arg (0)->Unit (benchmark::kMillisecond);
