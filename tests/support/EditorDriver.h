@@ -31,6 +31,8 @@ namespace testing_support
             processor.prepareToPlay (sampleRate, samplesPerFrame);
             editor.reset (dynamic_cast<width::WidthEditor*> (processor.createEditorIfNeeded()));
             editor->setScale (windowScale);
+            // Headless, the screen would skip its drawing as if hidden.
+            editor->getScreen().drawsOffScreen = true;
         }
 
         ~EditorDriver()

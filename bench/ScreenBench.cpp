@@ -1,0 +1,128 @@
+// The width screen: one display frame while audio plays, and whole repaints at render scale 2.
+
+#include "corvane/look/Palette.h"
+#include "width/WidthProcessor.h"
+#include "width/editor/WidthScreen.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace
+{
+    constexpr int framePoints = 800; // one 60 Hz frame of audio at 48 kHz
+
+    // A wide stereo block: two unrelated tone pairs.
+    juce::AudioBuffer<float> wideBlock()
+    {
+        juce::AudioBuffer<float> block (2, framePoints);
+
+        for (int i = 0; i < framePoints; ++i)
+        {
+            const auto t = juce::MathConstants<double>::twoPi * i / 48000.0;
+            block.setSample (0, i, (float) (0.18 * std::sin (240.0 * t) + 0.12 * std::sin (1320.0 * t)));
+            block.setSample (1, i, (float) (0.18 * std::sin (300.0 * t + 1.0) + 0.12 * std::sin (2400.0 * t)));
+        }
+
+        return block;
+    }
+
+    struct Scene
+    {
+        Scene()
+        {
+            corvane::setPalette (corvane::Skin::material, {});
+            screen.setSize (820, 476);
+            screen.drawsOffScreen = true;
+        }
+
+        ~Scene() { corvane::setPalette (saved); }
+
+        // The audio thread's share, kept out of the figure as far as it can be: the ring is filled
+        // exactly as the bypassed hook does it, without the DSP.
+        void pushFrameOfAudio() { processor.processEffectBypassed (block); }
+
+        // An opaque window's backing store is RGB; ARGB shows the slower blending path.
+        juce::Image target (float scale, juce::Image::PixelFormat format) const
+        {
+            return { format, juce::roundToInt (820.0f * scale), juce::roundToInt (476.0f * scale), true };
+        }
+
+        corvane::Palette saved = corvane::palette();
+        width::WidthProcessor processor;
+        width::WidthScreen screen { processor };
+        juce::AudioBuffer<float> block = wideBlock();
+        double time = 0.0;
+    };
+
+    // Drain 800 points, fade and plot the trail, update the meter, then paint what a frame marks dirty
+    // (the scope image area, the meter and the readout) with every cache warm.
+    void displayFrameWithAudio (benchmark::State& state)
+    {
+        const auto scale = (float) state.range (0);
+        Scene scene;
+        auto image = scene.target (scale, state.range (1) != 0 ? juce::Image::ARGB : juce::Image::RGB);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+
+        // Warm: background, scope image at the paint's render scale, text caches.
+        for (int i = 0; i < 20; ++i)
+        {
+            scene.pushFrameOfAudio();
+            scene.screen.frameStep (scene.time += 1.0 / 60.0);
+            scene.screen.paint (g);
+        }
+
+        juce::RectangleList<int> dirty;
+        dirty.add (scene.screen.getScopeImageArea());
+        dirty.add (scene.screen.getCorrBar().expanded (4.0f).getSmallestIntegerContainer());
+        dirty.add (scene.screen.getCorrReadout().expanded (2.0f).getSmallestIntegerContainer());
+
+        for (auto _ : state)
+        {
+            scene.pushFrameOfAudio();
+            scene.screen.frameStep (scene.time += 1.0 / 60.0);
+
+            juce::Graphics::ScopedSaveState save (g);
+            g.reduceClipRegion (dirty);
+            scene.screen.paint (g);
+        }
+
+        state.counters["plotted"] = (double) scene.screen.getPlottedPoints();
+    }
+
+    // The whole screen at render scale 2, background cached (warm) or drawn again every time (cold).
+    void fullRepaint (benchmark::State& state, bool cold)
+    {
+        Scene scene;
+        auto image = scene.target (2.0f, state.range (0) != 0 ? juce::Image::ARGB : juce::Image::RGB);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+
+        // The first paint sets the render scale; the frames after it make the trail at that scale.
+        scene.screen.paint (g);
+
+        for (int i = 0; i < 10; ++i)
+        {
+            scene.pushFrameOfAudio();
+            scene.screen.frameStep (scene.time += 1.0 / 60.0);
+        }
+
+        scene.screen.paint (g);
+
+        for (auto _ : state)
+        {
+            if (cold)
+                scene.screen.setLayout (308); // forgets the background
+
+            scene.screen.paint (g);
+        }
+
+        state.counters["backgrounds"] = (double) scene.screen.getBackgroundRenders();
+    }
+}
+
+// Arguments: scale, then 0 for an RGB target or 1 for ARGB.
+BENCHMARK (displayFrameWithAudio)->Args ({ 1, 0 })->Args ({ 2, 0 })->Args ({ 2, 1 })->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (fullRepaint, warm, false)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (fullRepaint, cold, true)->Arg (0)->Unit (benchmark::kMillisecond);
