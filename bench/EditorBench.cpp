@@ -17,6 +17,8 @@ namespace
         {
             driver.editor->addToDesktop (0);
             driver.editor->setVisible (true);
+            // Let the window map before the first paint, as it does on screen.
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
             paintPending();
         }
 
@@ -26,6 +28,15 @@ namespace
         {
             if (auto* peer = driver.editor->getPeer())
                 peer->performAnyPendingRepaintsNow();
+        }
+
+        // The X server confirms each shared-memory paint through the message loop; until it has, JUCE holds
+        // the next paint back. Untimed: a real frame spends this time idle.
+        void letThePaintComplete (benchmark::State& state)
+        {
+            state.PauseTiming();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (4);
+            state.ResumeTiming();
         }
 
         EditorDriver driver;
@@ -51,6 +62,7 @@ namespace
 
             driver.frame();
             shown.paintPending();
+            shown.letThePaintComplete (state);
         }
     }
 
@@ -64,40 +76,49 @@ namespace
         {
             shown.driver.editor->repaint();
             shown.paintPending();
+            shown.letThePaintComplete (state);
         }
     }
 
-    void fullRepaintCold (benchmark::State& state)
+    // A new editor's first paint at 200 %, with the process-wide shadow cache emptied: every plate, knob and
+    // the screen's background render from scratch. The editor is built untimed.
+    void firstPaintCold (benchmark::State& state)
     {
+        EditorDriver driver (2.0f);
+
         for (auto _ : state)
         {
             state.PauseTiming();
+            driver.processor.editorBeingDeleted (driver.editor.get());
+            driver.editor.reset();
             mirel::ShadowCache::get().clear();
-            auto shown = std::make_unique<ShownEditor> (2.0f);
+            driver.editor.reset (dynamic_cast<width::WidthEditor*> (driver.processor.createEditorIfNeeded()));
+            driver.editor->setScale (2.0f);
             state.ResumeTiming();
 
-            shown->driver.editor->repaint();
-            shown->paintPending();
-
-            state.PauseTiming();
-            shown.reset();
-            state.ResumeTiming();
+            benchmark::DoNotOptimize (driver.snapshot().getPixelData());
         }
     }
 
+    // What the user waits for: the editor built and painted once at 100 % (caches as a second editor finds them).
     void openEditor (benchmark::State& state)
     {
+        EditorDriver driver (1.0f);
+
         for (auto _ : state)
         {
-            auto shown = std::make_unique<ShownEditor> (1.0f); // construct, show and first paint
             state.PauseTiming();
-            shown.reset();
+            driver.processor.editorBeingDeleted (driver.editor.get());
+            driver.editor.reset();
             state.ResumeTiming();
+
+            driver.editor.reset (dynamic_cast<width::WidthEditor*> (driver.processor.createEditorIfNeeded()));
+            benchmark::DoNotOptimize (driver.snapshot().getPixelData());
         }
     }
 }
 
 BENCHMARK (displayFrameWithAudio)->ArgName ("scale%")->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 BENCHMARK (fullRepaintWarm)->Unit (benchmark::kMillisecond);
-BENCHMARK (fullRepaintCold)->Unit (benchmark::kMillisecond)->Iterations (5);
-BENCHMARK (openEditor)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (firstPaintCold)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (openEditor)->Unit (benchmark::kMillisecond)->Iterations (10);

@@ -1,6 +1,7 @@
 #include "PlateRenderer.h"
 
 #include "RenderScale.h"
+#include "Shadow.h"
 
 #include <cmath>
 
@@ -505,7 +506,10 @@ namespace mirel
             scale = s;
             finish = newFinish;
             seed = newSeed;
-            image = render (width, height, scale, finish, seed);
+            // Shared by the process: a second editor (or instance) opens without rendering its plates again.
+            const auto key = "plate " + juce::String (width) + "x" + juce::String (height) + " @" + juce::String (scale, 2)
+                             + " f" + juce::String ((int) finish) + " s" + juce::String (seed);
+            image = ShadowCache::get().find (key, [this] { return render (width, height, scale, finish, seed); });
         }
 
         drawCachedImage (g, component, image, inner.getPosition() - juce::Point (shadowMargin, shadowMargin), scale);

@@ -6,7 +6,7 @@
 
 namespace mirel
 {
-    // Rendered drop shadows shared by every component of the process, keyed by shape name, size,
+    // Rendered drop shadows (and whole plates) shared by every component of the process, keyed by shape name, size,
     // quarter-pixel phase, colour, radius and offset. Message thread only.
     class ShadowCache final : private juce::DeletedAtShutdown
     {
