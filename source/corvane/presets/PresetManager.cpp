@@ -183,8 +183,18 @@ namespace corvane
         if (legal.isEmpty() || ! presetsFolder().createDirectory())
             return false;
 
-        if (! writePresetFile (presetsFolder().getChildFile (legal + fileExtension), description))
+        const auto file = presetsFolder().getChildFile (legal + fileExtension);
+
+        // Saving over a preset keeps the older file restorable from the trash; when it cannot go there,
+        // nothing is overwritten.
+        if (file.existsAsFile() && ! trash.moveToTrash (file))
             return false;
+
+        if (! writePresetFile (file, description))
+        {
+            rescan();
+            return false;
+        }
 
         setPresetName (legal);
         rescan();
