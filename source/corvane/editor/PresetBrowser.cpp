@@ -51,6 +51,21 @@ namespace corvane
         setTitle ("Search presets");
         setFont (interfaceFont (14.0f, weight::regular));
         setTextToShowWhenEmpty ("Search presets...", palette().text3);
+        setJustification (juce::Justification::centredLeft);
+        setIndents (30, 0);
+    }
+
+    void PresetBrowser::SearchBox::paintOverChildren (juce::Graphics& g)
+    {
+        juce::TextEditor::paintOverChildren (g);
+
+        // A magnifier in the left indent, so the field reads as a search at a glance.
+        juce::Path magnifier;
+        magnifier.addEllipse (4.5f, 4.5f, 12.0f, 12.0f);
+        magnifier.startNewSubPath (15.0f, 15.0f);
+        magnifier.lineTo (20.0f, 20.0f);
+        const auto side = juce::jmin (16.0f, (float) getHeight());
+        drawIcon (g, magnifier, { 9.0f, ((float) getHeight() - side) / 2.0f, side, side }, palette().text3, 1.6f);
     }
 
     bool PresetBrowser::SearchBox::keyPressed (const juce::KeyPress& key)

@@ -24,6 +24,7 @@ namespace corvane
             std::function<void()> onEscape;
 
             bool keyPressed (const juce::KeyPress&) override;
+            void paintOverChildren (juce::Graphics&) override;
         };
 
         // A flat text key of the bottom row.

@@ -9,9 +9,10 @@ namespace
 {
     bool isAccent (juce::Colour c)
     {
+        // Lavender, not the near-white of the text.
         const auto accent = accentColour();
-        return c.getAlpha() > 200 && std::abs (c.getRed() - accent.getRed()) < 40 && std::abs (c.getGreen() - accent.getGreen()) < 40
-            && std::abs (c.getBlue() - accent.getBlue()) < 40;
+        return c.getAlpha() > 200 && c.getSaturation() > 0.12f && std::abs (c.getRed() - accent.getRed()) < 40
+            && std::abs (c.getGreen() - accent.getGreen()) < 40 && std::abs (c.getBlue() - accent.getBlue()) < 40;
     }
 
     class EditorPainting : public testing::Test
@@ -60,7 +61,7 @@ TEST_F (EditorPainting, headerShowsTheCutNameWithTheEditedStarAtBothScales)
 
 TEST_F (EditorPainting, browserRowsShowSelectionStarsTagsAndHover)
 {
-    auto& browser = scene.openBrowser ("a", 1, "Beta");
+    auto& browser = scene.openBrowser ("a", "Safe Master Widen", "Beta");
     const auto image = browser.createComponentSnapshot (browser.getLocalBounds(), true, 1.0f);
     auto& list = browser.getList();
     const auto rowArea = [&] (const juce::String& name)
@@ -85,6 +86,7 @@ TEST_F (EditorPainting, browserRowsShowSelectionStarsTagsAndHover)
     // The selected row carries the accent bar at its left edge.
     const auto selected = browser.getSelectedIndex();
     ASSERT_GE (selected, 0);
+    EXPECT_EQ (scene.processor->getPresetManager().getEntries()[(size_t) selected].name, juce::String ("Safe Master Widen"));
     const auto selectedArea = rowArea (scene.processor->getPresetManager().getEntries()[(size_t) selected].name);
     EXPECT_GT (countPixels (image, selectedArea.withWidth (8), isAccent), 10);
 

@@ -44,8 +44,8 @@ namespace corvane::test
             return content->header.createComponentSnapshot (content->header.getLocalBounds(), true, scale);
         }
 
-        // Opens the browser with a search text, moves the selection down and hovers over a row.
-        PresetBrowser& openBrowser (const juce::String& search, int selectionSteps, const juce::String& hoveredName)
+        // Opens the browser with a search text, selects a preset and hovers over another one (rows in view only).
+        PresetBrowser& openBrowser (const juce::String& search, const juce::String& selectedName, const juce::String& hoveredName)
         {
             auto& header = content->header;
 
@@ -54,18 +54,22 @@ namespace corvane::test
 
             header.showPresetBrowser (search);
             auto& browser = *header.getPresetBrowser();
+            const auto& entries = processor->getPresetManager().getEntries();
 
-            for (int i = 0; i < selectionSteps; ++i)
+            browser.moveSelection (-1000);
+
+            for (int i = 0; i < 64 && browser.getSelectedIndex() >= 0
+                            && entries[(size_t) browser.getSelectedIndex()].name != selectedName; ++i)
                 browser.moveSelection (1);
 
+            auto& list = browser.getList();
+            list.scrollToEnsureRowIsOnscreen (0);
             const auto& rows = browser.getRows();
 
             for (size_t r = 0; r < rows.size(); ++r)
             {
                 if (! rows[r].isHeader && rows[r].text == hoveredName)
                 {
-                    auto& list = browser.getList();
-                    list.scrollToEnsureRowIsOnscreen ((int) r);
                     const auto p = list.getRowPosition ((int) r, true).getCentre().toFloat();
                     browser.mouseMove (mouseAt (list, p, {}, p));
                     break;

@@ -369,7 +369,8 @@ TEST_F (PresetBrowserFixture, anOpenActionsMenuKeepsTheBrowserOpen)
 
 TEST_F (PresetBrowserFixture, theActionsMenuOffersWhatTheLoadedPresetAllows)
 {
-    const std::vector<juce::String> tail { "--", "Use current settings as Default", "Show presets folder" };
+    // A separator with nothing above it is left out.
+    const std::vector<juce::String> tail { "Use current settings as Default", "Show presets folder" };
 
     open();
     EXPECT_EQ (menuTexts(), tail) << "nothing loaded";
@@ -390,7 +391,10 @@ TEST_F (PresetBrowserFixture, theActionsMenuOffersWhatTheLoadedPresetAllows)
                                                          "Show presets folder" }));
 
     presets().loadDefault();
-    EXPECT_EQ (menuTexts().front(), juce::String ("--")) << "Default";
+    const std::vector<juce::String> withReset { "Use current settings as Default", "Reset Default to Init", "Show presets folder" };
+    EXPECT_EQ (menuTexts(), withReset) << "Default";
+    ASSERT_TRUE (presets().resetDefault());
+    EXPECT_EQ (menuTexts(), tail) << "Default";
 }
 
 TEST_F (PresetBrowserFixture, menuActionsFavouriteDefaultAndReset)
