@@ -85,20 +85,43 @@ namespace corvane
 
         if (const auto folder = presetsFolder(); folder.isDirectory())
         {
-            auto files = folder.findChildFiles (juce::File::findFiles, false, "*" + juce::String (fileExtension));
+            std::vector<juce::DirectoryEntry> files;
 
-            std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+            for (const auto& file : juce::RangedDirectoryIterator (folder, false, "*" + juce::String (fileExtension), juce::File::findFiles))
+                files.push_back (file);
+
+            std::sort (files.begin(), files.end(), [] (const juce::DirectoryEntry& a, const juce::DirectoryEntry& b)
             {
-                const auto order = a.getFileName().compareIgnoreCase (b.getFileName());
-                return order != 0 ? order < 0 : a.getFileName() < b.getFileName();
+                const auto nameA = a.getFile().getFileName(), nameB = b.getFile().getFileName();
+                const auto order = nameA.compareIgnoreCase (nameB);
+                return order != 0 ? order < 0 : nameA < nameB;
             });
 
-            for (const auto& file : files)
+            std::map<juce::String, ScannedFile> scanned;
+
+            for (const auto& found : files)
             {
-                const auto tree = readPresetTree (file);
-                entries.push_back ({ file.getFileNameWithoutExtension(), userCategory, false, -1, file,
-                                     tree["description"].toString() });
+                const auto file = found.getFile();
+                const auto path = file.getFullPathName();
+                auto known = scannedFiles.find (path);
+
+                if (known == scannedFiles.end() || known->second.modified != found.getModificationTime()
+                    || known->second.size != found.getFileSize())
+                {
+                    const auto tree = readPresetTree (file);
+                    known = scannedFiles.insert_or_assign (path, ScannedFile { found.getModificationTime(), found.getFileSize(),
+                                                                               tree["description"].toString() }).first;
+                }
+
+                scanned.insert (*known);
+                entries.push_back ({ file.getFileNameWithoutExtension(), userCategory, false, -1, file, known->second.description });
             }
+
+            scannedFiles = std::move (scanned);
+        }
+        else
+        {
+            scannedFiles.clear();
         }
 
         currentIndex = -1;

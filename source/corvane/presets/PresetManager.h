@@ -100,6 +100,17 @@ namespace corvane
         const std::vector<FactoryPreset> factoryPresets;
         Trash& trash;
 
+        // What a scan read from each user file, kept while the file's size and time stay the same, so that
+        // reopening the browser over thousands of presets does not parse every file again.
+        struct ScannedFile
+        {
+            juce::Time modified;
+            juce::int64 size = 0;
+            juce::String description;
+        };
+
+        std::map<juce::String, ScannedFile> scannedFiles;
+
         std::vector<PresetEntry> entries;
         int currentIndex = -1;
         juce::StringArray favourites;
