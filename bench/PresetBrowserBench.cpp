@@ -93,6 +93,15 @@ namespace
         state.counters["rows"] = (double) browser.getRows().size();
     }
 
+    // Reading the presets folder again when nothing in it changed.
+    void rescan (benchmark::State& state)
+    {
+        Scene scene;
+
+        for (auto _ : state)
+            scene.processor->getPresetManager().rescan();
+    }
+
     // Opening: the folder is read again (so files added elsewhere show up), the rows built, the panel painted.
     void openAndFirstPaint (benchmark::State& state)
     {
@@ -113,4 +122,5 @@ BENCHMARK_CAPTURE (buildRows, search, "wide air")->Unit (benchmark::kMillisecond
 BENCHMARK_CAPTURE (rowsAndFirstPaint, noSearch, "")->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (rowsAndFirstPaint, search, "wide air")->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (rowsAndFirstPaint, noMatch, "zzz")->Unit (benchmark::kMillisecond);
+BENCHMARK (rescan)->Unit (benchmark::kMillisecond);
 BENCHMARK (openAndFirstPaint)->Unit (benchmark::kMillisecond);

@@ -85,21 +85,31 @@ namespace corvane
 
         if (const auto folder = presetsFolder(); folder.isDirectory())
         {
-            std::vector<juce::DirectoryEntry> files;
+            // Sorted by name ignoring case, then exactly; the keys are made once, not in every comparison.
+            struct Found
+            {
+                juce::String lowerName, name;
+                juce::DirectoryEntry entry;
+            };
+
+            std::vector<Found> files;
 
             for (const auto& file : juce::RangedDirectoryIterator (folder, false, "*" + juce::String (fileExtension), juce::File::findFiles))
-                files.push_back (file);
-
-            std::sort (files.begin(), files.end(), [] (const juce::DirectoryEntry& a, const juce::DirectoryEntry& b)
             {
-                const auto nameA = a.getFile().getFileName(), nameB = b.getFile().getFileName();
-                const auto order = nameA.compareIgnoreCase (nameB);
-                return order != 0 ? order < 0 : nameA < nameB;
+                const auto name = file.getFile().getFileName();
+                files.push_back ({ name.toLowerCase(), name, file });
+            }
+
+            std::sort (files.begin(), files.end(), [] (const Found& a, const Found& b)
+            {
+                const auto order = a.lowerName.compare (b.lowerName);
+                return order != 0 ? order < 0 : a.name < b.name;
             });
 
-            std::map<juce::String, ScannedFile> scanned;
+            ScannedFiles scanned;
+            scanned.reserve (files.size());
 
-            for (const auto& found : files)
+            for (const auto& [lowerName, fileName, found] : files)
             {
                 const auto file = found.getFile();
                 const auto path = file.getFullPathName();

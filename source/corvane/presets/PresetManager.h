@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace corvane
@@ -109,7 +110,13 @@ namespace corvane
             juce::String description;
         };
 
-        std::map<juce::String, ScannedFile> scannedFiles;
+        struct PathHash
+        {
+            size_t operator() (const juce::String& path) const noexcept { return (size_t) path.hashCode64(); }
+        };
+
+        using ScannedFiles = std::unordered_map<juce::String, ScannedFile, PathHash>;
+        ScannedFiles scannedFiles;
 
         std::vector<PresetEntry> entries;
         int currentIndex = -1;
