@@ -85,20 +85,53 @@ namespace corvane
 
         if (const auto folder = presetsFolder(); folder.isDirectory())
         {
-            auto files = folder.findChildFiles (juce::File::findFiles, false, "*" + juce::String (fileExtension));
-
-            std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+            // Sorted by name ignoring case, then exactly; the keys are made once, not in every comparison.
+            struct Found
             {
-                const auto order = a.getFileName().compareIgnoreCase (b.getFileName());
-                return order != 0 ? order < 0 : a.getFileName() < b.getFileName();
+                juce::String lowerName, name;
+                juce::DirectoryEntry entry;
+            };
+
+            std::vector<Found> files;
+
+            for (const auto& file : juce::RangedDirectoryIterator (folder, false, "*" + juce::String (fileExtension), juce::File::findFiles))
+            {
+                const auto name = file.getFile().getFileName();
+                files.push_back ({ name.toLowerCase(), name, file });
+            }
+
+            std::sort (files.begin(), files.end(), [] (const Found& a, const Found& b)
+            {
+                const auto order = a.lowerName.compare (b.lowerName);
+                return order != 0 ? order < 0 : a.name < b.name;
             });
 
-            for (const auto& file : files)
+            ScannedFiles scanned;
+            scanned.reserve (files.size());
+
+            for (const auto& [lowerName, fileName, found] : files)
             {
-                const auto tree = readPresetTree (file);
-                entries.push_back ({ file.getFileNameWithoutExtension(), userCategory, false, -1, file,
-                                     tree["description"].toString() });
+                const auto file = found.getFile();
+                const auto path = file.getFullPathName();
+                auto known = scannedFiles.find (path);
+
+                if (known == scannedFiles.end() || known->second.modified != found.getModificationTime()
+                    || known->second.size != found.getFileSize())
+                {
+                    const auto tree = readPresetTree (file);
+                    known = scannedFiles.insert_or_assign (path, ScannedFile { found.getModificationTime(), found.getFileSize(),
+                                                                               tree["description"].toString() }).first;
+                }
+
+                scanned.insert (*known);
+                entries.push_back ({ file.getFileNameWithoutExtension(), userCategory, false, -1, file, known->second.description });
             }
+
+            scannedFiles = std::move (scanned);
+        }
+        else
+        {
+            scannedFiles.clear();
         }
 
         currentIndex = -1;
@@ -183,8 +216,18 @@ namespace corvane
         if (legal.isEmpty() || ! presetsFolder().createDirectory())
             return false;
 
-        if (! writePresetFile (presetsFolder().getChildFile (legal + fileExtension), description))
+        const auto file = presetsFolder().getChildFile (legal + fileExtension);
+
+        // Saving over a preset keeps the older file restorable from the trash; when it cannot go there,
+        // nothing is overwritten.
+        if (file.existsAsFile() && ! trash.moveToTrash (file))
             return false;
+
+        if (! writePresetFile (file, description))
+        {
+            rescan();
+            return false;
+        }
 
         setPresetName (legal);
         rescan();

@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace corvane
@@ -99,6 +100,23 @@ namespace corvane
         const juce::String pluginName;
         const std::vector<FactoryPreset> factoryPresets;
         Trash& trash;
+
+        // What a scan read from each user file, kept while the file's size and time stay the same, so that
+        // reopening the browser over thousands of presets does not parse every file again.
+        struct ScannedFile
+        {
+            juce::Time modified;
+            juce::int64 size = 0;
+            juce::String description;
+        };
+
+        struct PathHash
+        {
+            size_t operator() (const juce::String& path) const noexcept { return (size_t) path.hashCode64(); }
+        };
+
+        using ScannedFiles = std::unordered_map<juce::String, ScannedFile, PathHash>;
+        ScannedFiles scannedFiles;
 
         std::vector<PresetEntry> entries;
         int currentIndex = -1;

@@ -98,6 +98,32 @@ TEST_F (PresetStore, savingANameAgainReplacesItsFileAndLeavesNoTemporaryFiles)
     EXPECT_FLOAT_EQ (plain (*processor, "midWidth"), 180.0f);
 }
 
+TEST_F (PresetStore, savingOverAPresetMovesTheOlderFileToTheTrashFirst)
+{
+    setPlain (*processor, "midWidth", 120.0f);
+    ASSERT_TRUE (presets.savePreset ("Same"));
+    const auto older = home.presets().getChildFile ("Same.corvanepreset").loadFileAsString();
+    setPlain (*processor, "midWidth", 180.0f);
+    ASSERT_TRUE (presets.savePreset ("Same"));
+
+    const auto trashed = home.home().getChildFile (".local/share/Trash/files/Same.corvanepreset");
+    EXPECT_EQ (trashed.loadFileAsString(), older);
+    EXPECT_NE (home.presets().getChildFile ("Same.corvanepreset").loadFileAsString(), older);
+
+    // A trash that refuses: the older file stays as it was and the save reports failure.
+    struct RefusingTrash final : corvane::Trash
+    {
+        bool moveToTrash (const juce::File&) override { return false; }
+    } refusing;
+
+    corvane::PresetManager refused (processor->getParameterTree(), "Width", {}, refusing);
+    const auto kept = home.presets().getChildFile ("Same.corvanepreset").loadFileAsString();
+    setPlain (*processor, "midWidth", 30.0f);
+    EXPECT_FALSE (refused.savePreset ("Same"));
+    EXPECT_EQ (home.presets().getChildFile ("Same.corvanepreset").loadFileAsString(), kept);
+    EXPECT_TRUE (refused.savePreset ("Different"));
+}
+
 TEST_F (PresetStore, userPresetsFollowTheFactoryOnesSortedIgnoringCase)
 {
     for (auto* name : { "cherry", "Banana", "apple" })
