@@ -2,7 +2,13 @@
 
 #include "support/EditorDriver.h"
 
+#include "corvane/editor/PresetBrowser.h"
+
 #include <iostream>
+
+#if JUCE_LINUX
+ #include <cstdlib>
+#endif
 
 namespace
 {
@@ -32,6 +38,124 @@ namespace
         target.mouseDrag (event (to));
     }
 
+    constexpr auto longPresetName = "Extremely Wide Stereo Mastering Chain For Late Night Sessions";
+
+    // A user preset with a long name, loaded and then edited: the field cuts it with "..." and shows "*".
+    void editedLongPreset (EditorDriver& d)
+    {
+        auto& presets = d.processor.getPresetManager();
+        presets.savePreset (longPresetName);
+        presets.savePreset ("Bus Glue Wide");
+        presets.rescan();
+
+        const auto& entries = presets.getEntries();
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            if (entries[i].name == longPresetName)
+                presets.loadPreset ((int) i);
+            if (entries[i].name == "Mono Bass" || entries[i].name == "Bus Glue Wide")
+                presets.setFavourite ((int) i, true);
+        }
+
+        d.setParameter ("midWidth", 130.0f);
+        auto& header = d.editor->getHeader();
+        header.refresh();
+        header.timerCallback();
+        d.play (Signal::wideMix, 60);
+    }
+
+    void openBrowser (EditorDriver& d, const juce::String& search)
+    {
+        editedLongPreset (d);
+        auto& header = d.editor->getHeader();
+        header.showPresetBrowser (search);
+
+        if (auto* browser = header.getPresetBrowser())
+        {
+            browser->moveSelection (2);
+            auto& list = browser->getList();
+            const auto p = list.getRowPosition (4, true).getCentre().toFloat();
+            browser->mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, {},
+                                                  juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                                                  &list, &list, juce::Time::getCurrentTime(), p,
+                                                  juce::Time::getCurrentTime(), 1, false));
+        }
+
+        d.play (Signal::wideMix, 10);
+    }
+
+    // The settings menu and its "Interface size" submenu drawn by the editor's look-and-feel, as JUCE lays
+    // them out (a real popup needs a window).
+    class MenuPicture : public juce::Component
+    {
+    public:
+        explicit MenuPicture (juce::PopupMenu m) : menu (std::move (m)) { setSize (560, 300); }
+
+        void paint (juce::Graphics& g) override
+        {
+            g.fillAll (juce::Colour (0xff050506));
+            positions.clear();
+            drawMenu (g, menuItems (menu), { 20, 20 }, 250);
+
+            const auto opened = std::find_if (positions.begin(), positions.end(),
+                                              [] (const auto& p) { return p.first->text == "Interface size" && p.first->subMenu != nullptr; });
+            if (opened != positions.end())
+            {
+                const auto [item, y] = *opened;
+                drawMenu (g, menuItems (*item->subMenu), { 274, y - getLookAndFeel().getPopupMenuBorderSize() }, 150);
+            }
+        }
+
+    private:
+        static std::vector<const juce::PopupMenu::Item*> menuItems (const juce::PopupMenu& m)
+        {
+            std::vector<const juce::PopupMenu::Item*> items;
+            for (juce::PopupMenu::MenuItemIterator it (m); it.next();)
+                items.push_back (&it.getItem());
+            return items;
+        }
+
+        void drawMenu (juce::Graphics& g, const std::vector<const juce::PopupMenu::Item*>& items, juce::Point<int> origin, int width)
+        {
+            auto& laf = getLookAndFeel();
+            const auto border = laf.getPopupMenuBorderSize();
+            std::vector<int> heights;
+            auto height = 2 * border;
+
+            for (const auto* item : items)
+            {
+                int w = 0, h = 0;
+                laf.getIdealPopupMenuItemSize (item->text, item->isSeparator, 24, w, h);
+                heights.push_back (item->isSectionHeader ? juce::jmax (h, 24) : h);
+                height += heights.back();
+            }
+
+            juce::Graphics::ScopedSaveState state (g);
+            g.setOrigin (origin);
+            g.reduceClipRegion (0, 0, width, height);
+            laf.drawPopupMenuBackground (g, width, height);
+
+            auto y = border;
+            for (size_t i = 0; i < items.size(); ++i)
+            {
+                const auto* item = items[i];
+                const juce::Rectangle<int> area (0, y, width, heights[i]);
+
+                if (item->isSectionHeader)
+                    laf.drawPopupMenuSectionHeader (g, area, item->text);
+                else
+                    laf.drawPopupMenuItem (g, area, item->isSeparator, item->isEnabled, item->text == "Interface size" || item->text == "100%",
+                                           item->isTicked, item->subMenu != nullptr, item->text, {}, nullptr, nullptr);
+
+                positions.push_back ({ item, origin.y + y });
+                y += heights[i];
+            }
+        }
+
+        juce::PopupMenu menu;
+        std::vector<std::pair<const juce::PopupMenu::Item*, int>> positions;
+    };
+
     const Scene scenes[] = {
         { "editor-60", 0.6f, [] (EditorDriver& d) { d.play (Signal::wideMix, 90); } },
         { "editor-100", 1.0f, [] (EditorDriver& d) { d.play (Signal::wideMix, 90); } },
@@ -52,6 +176,10 @@ namespace
                 pressAndDrag (screen, { x, y }, { x, y - 30.0f });
                 d.play (Signal::wideMix, 30);
             } },
+        { "editor-edited-100", 1.0f, editedLongPreset },
+        { "editor-edited-200", 2.0f, editedLongPreset },
+        { "editor-browser", 1.0f, [] (EditorDriver& d) { openBrowser (d, {}); } },
+        { "editor-browser-search", 1.0f, [] (EditorDriver& d) { openBrowser (d, "wide"); } },
         { "editor-silence", 1.0f, [] (EditorDriver& d) { d.play (Signal::silence, 150); } },
         { "editor-clipped", 1.0f, [] (EditorDriver& d)
             {
@@ -61,8 +189,53 @@ namespace
     };
 }
 
+namespace
+{
+    bool writePicture (const juce::Image& image, const juce::File& file)
+    {
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+
+        if (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out))
+        {
+            std::cout << file.getFullPathName() << "\n";
+            return true;
+        }
+
+        std::cerr << "could not write " << file.getFullPathName() << "\n";
+        return false;
+    }
+
+    // The scenes save presets: they do it in a home of their own, never in the user's.
+    struct PrivateHome
+    {
+        PrivateHome()
+        {
+           #if JUCE_LINUX
+            if (const auto* home = std::getenv ("HOME"))
+                saved = home;
+            folder.createDirectory();
+            ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+           #endif
+        }
+
+        ~PrivateHome()
+        {
+           #if JUCE_LINUX
+            ::setenv ("HOME", saved.toRawUTF8(), 1);
+           #endif
+            folder.deleteRecursively();
+        }
+
+        juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getChildFile ("vornel-gallery-" + juce::Uuid().toString());
+        juce::String saved;
+    };
+}
+
 int renderEditorScenes (const juce::File& folder)
 {
+    const PrivateHome home;
     int failed = 0;
 
     for (const auto& scene : scenes)
@@ -70,17 +243,33 @@ int renderEditorScenes (const juce::File& folder)
         EditorDriver driver (scene.windowScale);
         scene.setUp (driver);
 
-        const auto file = folder.getChildFile (juce::String (scene.name) + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-
-        if (out.openedOk() && juce::PNGImageFormat().writeImageToStream (driver.snapshot(), out))
-            std::cout << file.getFullPathName() << "\n";
-        else
-        {
-            std::cerr << "could not write " << file.getFullPathName() << "\n";
+        if (! writePicture (driver.snapshot(), folder.getChildFile (juce::String (scene.name) + ".png")))
             ++failed;
-        }
+    }
+
+    {
+        EditorDriver driver (1.0f);
+        MenuPicture menu (driver.editor->getHeader().buildSettingsMenu());
+        menu.setLookAndFeel (&driver.editor->getLookAndFeel());
+        if (! writePicture (menu.createComponentSnapshot (menu.getLocalBounds(), true, 2.0f), folder.getChildFile ("settings-menu.png")))
+            ++failed;
+        menu.setLookAndFeel (nullptr);
+    }
+
+    // The save prompt is a real window of its own: only where there is a display.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+    {
+        EditorDriver driver (1.0f);
+        editedLongPreset (driver);
+        auto& editor = *driver.editor;
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        editor.getHeader().getSaveButton().onClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        if (! writePicture (driver.snapshot(), folder.getChildFile ("editor-save-prompt.png")))
+            ++failed;
+        editor.removeFromDesktop();
     }
 
     return failed;
