@@ -6,6 +6,8 @@ if(NOT VORNEL_WINDOWS_DEPS)
 endif()
 
 add_link_options(-static)
+# What ships carries no symbol tables (about half the size).
+add_link_options($<$<CONFIG:Release>:-s>)
 
 add_library(VornelSystemLibraries INTERFACE)
 target_include_directories(VornelSystemLibraries SYSTEM INTERFACE "${VORNEL_WINDOWS_DEPS}/include")

@@ -1,6 +1,7 @@
 #include "SandboxHome.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #if JUCE_WINDOWS
  #include <windows.h>
@@ -27,12 +28,29 @@ namespace testing_support
             return ntdll.getFunction ("wine_get_version") != nullptr;
         }
 
+        // HOME and XDG_DATA_HOME stay on the Unix side of Wine: read them from the process's Unix environment.
+        juce::String unixVariable (const juce::String& name)
+        {
+            juce::FileInputStream in (juce::File ("Z:/proc/self/environ"));
+            juce::MemoryBlock data;
+            char chunk[4096];
+
+            for (int n; in.openedOk() && (n = in.read (chunk, (int) sizeof (chunk))) > 0;)
+                data.append (chunk, (size_t) n);
+
+            data.append ("", 1); // entries end with NUL; make sure the last one does
+
+            for (auto* entry = (const char*) data.getData(); entry < (const char*) data.getData() + data.getSize(); entry += std::strlen (entry) + 1)
+                if (const auto text = juce::String::fromUTF8 (entry); text.startsWith (name + "="))
+                    return text.fromFirstOccurrenceOf ("=", false, false);
+
+            return {};
+        }
+
         juce::File wineHostTrashFiles()
         {
-            const auto dataHome = read ("XDG_DATA_HOME");
-            const auto base = dataHome.has_value() && juce::String (*dataHome).startsWithChar ('/')
-                                ? juce::String (*dataHome)
-                                : juce::String (read ("HOME").value_or ("/")) + "/.local/share";
+            const auto dataHome = unixVariable ("XDG_DATA_HOME");
+            const auto base = dataHome.startsWithChar ('/') ? dataHome : unixVariable ("HOME") + "/.local/share";
             return juce::File ("Z:" + base + "/Trash/files");
         }
 

@@ -9,7 +9,6 @@ namespace corvane
 {
     namespace
     {
-        constexpr auto makerName = "Ostrelle";
         constexpr auto familyWord = "Vornel";
 
         int brandWidthFor (Skin skin)
@@ -99,7 +98,7 @@ namespace corvane
             drawFittedLine (g, categoryFor (productName), top, juce::Justification::bottomLeft);
             g.setColour (p.text3);
             g.setFont (interfaceFont (11.0f, weight::semiBold));
-            drawFittedLine (g, makerName, bottom, juce::Justification::topLeft);
+            drawFittedLine (g, makerName(), bottom, juce::Justification::topLeft);
         }
     }
 }
