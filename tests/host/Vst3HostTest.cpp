@@ -205,6 +205,18 @@ TEST_F (Vst3Host, aNewInstanceStartsFromTheUsersDefaultPreset)
     const auto stored = processorState (state);
     ASSERT_NE (stored, nullptr);
     EXPECT_FALSE (stored->hasAttribute ("presetName"));
+
+    // Resetting the Default puts its file in the trash (the recycle bin on Windows): new instances start from Init.
+    {
+        width::WidthProcessor local;
+        ASSERT_TRUE (local.getPresetManager().resetDefault());
+        EXPECT_FALSE (local.getPresetManager().hasUserDefault());
+    }
+
+    EXPECT_TRUE (home.isInTrash ("Default.corvanepreset"));
+    auto fresh = createInstance();
+    ASSERT_NE (fresh, nullptr);
+    EXPECT_NEAR (parameterNamed (*fresh, "Mid Width")->getValue(), 0.5f, 1.0e-6f);
 }
 
 namespace

@@ -4,59 +4,38 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace testing_support
 {
-    // A fresh, empty home folder for the test's lifetime: JUCE reads $HOME at every special-location
-    // lookup, so documents, settings and the trash all land in here and never in the user's own.
+    // The user's documents, settings and trash, kept apart from the real ones for the test's lifetime.
+    // Linux: a fresh, empty home folder (JUCE reads $HOME at every special-location lookup).
+    // Windows: the folders come from the shell, so the maker's folders in Documents and %APPDATA% are
+    // moved aside for the test and put back afterwards; home() is a fresh scratch folder.
     class SandboxHome
     {
     public:
-        SandboxHome()
-            : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getChildFile ("vornel-home-" + juce::Uuid().toString())),
-              savedHome (read ("HOME")),
-              savedDataHome (read ("XDG_DATA_HOME"))
-        {
-            folder.createDirectory();
-            ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-            ::unsetenv ("XDG_DATA_HOME");
-        }
-
-        ~SandboxHome()
-        {
-            restore ("HOME", savedHome);
-            restore ("XDG_DATA_HOME", savedDataHome);
-            folder.deleteRecursively();
-        }
+        SandboxHome();
+        ~SandboxHome();
 
         const juce::File& home() const noexcept { return folder; }
-        juce::File documents() const { return folder.getChildFile ("Documents"); }
+        juce::File documents() const;
         juce::File widthRoot() const { return documents().getChildFile ("Ostrelle/Width"); }
         juce::File presets() const { return widthRoot().getChildFile ("Presets"); }
+        // Where the settings file lives: ~/.config/Ostrelle, or Ostrelle in %APPDATA%.
+        juce::File settingsFolder() const;
+
+        // The file of that name was moved into the desktop's trash (recycle bin) while this sandbox stood.
+        bool isInTrash (const juce::String& fileName) const;
 
     private:
-        static std::optional<std::string> read (const char* name)
-        {
-            if (auto* value = std::getenv (name))
-                return std::string (value);
-
-            return std::nullopt;
-        }
-
-        static void restore (const char* name, const std::optional<std::string>& value)
-        {
-            if (value.has_value())
-                ::setenv (name, value->c_str(), 1);
-            else
-                ::unsetenv (name);
-        }
-
         juce::File folder;
         std::optional<std::string> savedHome, savedDataHome;
+        std::vector<std::pair<juce::File, juce::File>> setAside;
+        juce::Array<juce::File> trashBefore;
+        int recycledBefore = 0;
 
         JUCE_DECLARE_NON_COPYABLE (SandboxHome)
     };

@@ -542,18 +542,20 @@ TEST_F (RenderTool, neverWritesOverItsInputUnderAnyName)
 {
     const auto input = writeTestFile ("in.wav", 2, 16, 44100.0, 4000);
     const auto original = input.loadFileAsString();
-    ASSERT_TRUE (input.createSymbolicLink (file ("link.wav"), false));
     file ("sub").createDirectory();
-    ASSERT_TRUE (input.createSymbolicLink (file ("sub/deeper.wav"), false));
 
     const char* refused = "refusing to overwrite the input file";
     expectRefused ({ input.getFullPathName(), "-o", input.getFullPathName(), "--force" }, 3, refused);
     expectRefused ({ input.getFullPathName(), "-o", folder.getFullPathName() + "/sub/../in.wav", "--force" }, 3, refused);
+
+    // Windows lets only administrators make symbolic links (Wine makes none): the link cases are Unix ones.
+   #if ! JUCE_WINDOWS
+    ASSERT_TRUE (input.createSymbolicLink (file ("link.wav"), false));
+    ASSERT_TRUE (input.createSymbolicLink (file ("sub/deeper.wav"), false));
     expectRefused ({ input.getFullPathName(), "-o", path ("link.wav"), "--force" }, 3, refused);
     expectRefused ({ path ("link.wav"), "-o", input.getFullPathName(), "--force" }, 3, refused);
     expectRefused ({ path ("sub/deeper.wav"), "-o", path ("link.wav"), "--force" }, 3, refused);
 
-   #if ! JUCE_WINDOWS
     ASSERT_EQ (::link (input.getFullPathName().toRawUTF8(), path ("hard.wav").toRawUTF8()), 0);
     expectRefused ({ input.getFullPathName(), "-o", path ("hard.wav"), "--force" }, 3, refused);
    #endif

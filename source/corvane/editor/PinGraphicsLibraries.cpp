@@ -9,31 +9,31 @@ namespace corvane
     bool pinGraphicsLibraries()
     {
        #if JUCE_WINDOWS
-        static std::atomic<bool> attempted { false };
+        static std::atomic<bool> pinned { false };
 
-        if (attempted.exchange (true))
+        if (pinned.exchange (true))
             return false;
 
+        // GET_MODULE_HANDLE_EX_FLAG_PIN
+        constexpr unsigned long pinFlag = 1;
+        using GetModuleHandleExW = int (__stdcall*) (unsigned long, const wchar_t*, void**);
+
         juce::DynamicLibrary kernel;
+
         if (! kernel.open ("kernel32.dll"))
             return false;
 
-        using GetModuleHandleExW = int (__stdcall*) (unsigned long, const wchar_t*, void**);
-        auto* getModule = reinterpret_cast<GetModuleHandleExW> (kernel.getFunction ("GetModuleHandleExW"));
+        const auto getModuleHandleEx = reinterpret_cast<GetModuleHandleExW> (kernel.getFunction ("GetModuleHandleExW"));
 
-        if (getModule != nullptr)
-        {
-            constexpr unsigned long pinFlag = 1;
-
-            for (const auto* name : { L"d2d1.dll", L"d3d11.dll", L"dxgi.dll", L"dcomp.dll", L"dwrite.dll" })
+        if (getModuleHandleEx != nullptr)
+            for (auto* name : { L"d2d1.dll", L"d3d11.dll", L"dxgi.dll", L"dcomp.dll", L"dwrite.dll" })
             {
                 void* module = nullptr;
-                getModule (pinFlag, name, &module);
+                getModuleHandleEx (pinFlag, name, &module);
             }
-        }
 
         kernel.close();
-        return getModule != nullptr;
+        return getModuleHandleEx != nullptr;
        #else
         return false;
        #endif

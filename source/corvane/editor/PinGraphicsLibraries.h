@@ -2,8 +2,9 @@
 
 namespace corvane
 {
-    // Windows: keeps the graphics libraries loaded for the life of the process, so a host unloading and
-    // reloading the module cannot pull them out from under a live window. Once per process; elsewhere a no-op.
-    // Returns whether the pinning call was made.
+    // Windows: keeps the Direct2D, Direct3D 11, DXGI, DirectComposition and DirectWrite libraries that are
+    // loaded now in memory for the life of the process, so a host that unloads and reloads the module
+    // does not tear down the graphics stack under windows that still use it. Acts once per process and
+    // returns true only for the call that pinned; elsewhere it does nothing and returns false.
     bool pinGraphicsLibraries();
 }

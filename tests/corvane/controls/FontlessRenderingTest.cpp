@@ -70,6 +70,8 @@ int renderFontlessScene (const juce::File& target)
     return 0;
 }
 
+// JUCE_FONT_PATH is JUCE's Linux font search path; Windows fonts come from the system (GDI).
+#if ! JUCE_WINDOWS
 TEST (FontlessRendering, textLooksTheSameOnAMachineWithoutFonts)
 {
     const auto work = juce::File::createTempFile ("fontless");
@@ -99,3 +101,4 @@ TEST (FontlessRendering, textLooksTheSameOnAMachineWithoutFonts)
     EXPECT_GT (brightPixels (here, { 0, 0, 111, 16 }, 0.8f), 30); // the knob's name is there at all
     EXPECT_TRUE (sameImages (fontless.convertedToFormat (juce::Image::ARGB), here));
 }
+#endif

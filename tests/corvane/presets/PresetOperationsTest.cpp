@@ -231,7 +231,7 @@ TEST_F (PresetOperations, deletingMovesTheFileToTheTrashAndDropsItsFavourite)
 
     EXPECT_EQ (indexOf ("Doomed"), -1);
     EXPECT_FALSE (home.presets().getChildFile ("Doomed.corvanepreset").exists());
-    EXPECT_TRUE (home.home().getChildFile (".local/share/Trash/files/Doomed.corvanepreset").existsAsFile());
+    EXPECT_TRUE (home.isInTrash ("Doomed.corvanepreset"));
     EXPECT_EQ (presets.favouritesFile().loadFileAsString(), juce::String ("F:Airy Top\r\n"));
     EXPECT_EQ (processor->getPresetName(), juce::String ("Doomed"));
     EXPECT_EQ (normalisedValues (*processor), values);
@@ -246,7 +246,7 @@ TEST_F (PresetOperations, resettingTheDefaultMovesItToTheTrashAndKeepsTheSetting
     ASSERT_TRUE (presets.resetDefault());
 
     EXPECT_FALSE (presets.hasUserDefault());
-    EXPECT_TRUE (home.home().getChildFile (".local/share/Trash/files/Default.corvanepreset").existsAsFile());
+    EXPECT_TRUE (home.isInTrash ("Default.corvanepreset"));
     EXPECT_NEAR (plain (*processor, "xover2"), 8000.0f, 0.1f);
     EXPECT_EQ (processor->getPresetName(), juce::String ("Default"));
 
@@ -254,6 +254,8 @@ TEST_F (PresetOperations, resettingTheDefaultMovesItToTheTrashAndKeepsTheSetting
     EXPECT_NEAR (plain (*processor, "xover2"), 4000.0f, 0.1f);
 }
 
+// Windows: the recycle bin cannot be made to refuse from here (on Linux a file where the trash folder belongs does).
+#if ! JUCE_WINDOWS
 TEST_F (PresetOperations, aDeleteTheTrashRefusesKeepsTheFileAndItsFavourite)
 {
     ASSERT_TRUE (presets.savePreset ("Kept"));
@@ -266,6 +268,7 @@ TEST_F (PresetOperations, aDeleteTheTrashRefusesKeepsTheFileAndItsFavourite)
     EXPECT_NE (indexOf ("Kept"), -1);
     EXPECT_TRUE (presets.isFavourite (indexOf ("Kept")));
 }
+#endif
 
 TEST_F (PresetOperations, operationsTellListenersAsynchronously)
 {

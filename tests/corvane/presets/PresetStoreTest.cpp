@@ -38,7 +38,11 @@ TEST_F (PresetStore, foldersLiveUnderTheDocumentsFolderAndNothingIsCreatedAtStar
     EXPECT_EQ (presets.presetsFolder(), home.presets());
     EXPECT_EQ (presets.defaultFile(), home.widthRoot().getChildFile ("Default.corvanepreset"));
     EXPECT_EQ (presets.favouritesFile(), home.widthRoot().getChildFile ("Favourites.txt"));
+   #if JUCE_WINDOWS
+    EXPECT_FALSE (home.documents().getChildFile ("Ostrelle").exists()); // Documents itself belongs to the shell
+   #else
     EXPECT_FALSE (home.documents().exists());
+   #endif
     EXPECT_EQ (presets.getEntries().size(), 12u);
     EXPECT_EQ (presets.getCurrentIndex(), -1);
 }
@@ -213,7 +217,7 @@ TEST_F (PresetStore, resettingAMissingDefaultSucceedsAndChangesNothing)
     setPlain (*processor, "balance", 12.0f);
     EXPECT_TRUE (presets.resetDefault());
     EXPECT_FLOAT_EQ (plain (*processor, "balance"), 12.0f);
-    EXPECT_FALSE (home.home().getChildFile (".local/share/Trash").exists());
+    EXPECT_FALSE (home.isInTrash ("Default.corvanepreset"));
 }
 
 TEST_F (PresetStore, theFavouritesFileSkipsBlankLinesAndIsWrittenWithCrLf)

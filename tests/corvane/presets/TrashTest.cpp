@@ -4,6 +4,9 @@
 
 using namespace testing_support;
 
+// The freedesktop.org trash is the Linux desktop's; Windows builds use the recycle bin (tested below).
+#if ! JUCE_WINDOWS
+
 namespace
 {
     class TrashTest : public testing::Test
@@ -98,3 +101,25 @@ TEST_F (TrashTest, aMissingFileCountsAsTrashedAndAnUnusableTrashAsFailure)
     EXPECT_EQ (file.loadFileAsString(), juce::String ("keep"));
     EXPECT_EQ (trashFolder().getChildFile ("info").getNumberOfChildFiles (juce::File::findFiles), 0);
 }
+
+#else
+
+TEST (RecycleBin, aDeletedPresetGoesToTheRecycleBinAndAMissingFileCountsAsTrashed)
+{
+    SandboxHome home;
+    auto& trash = corvane::Trash::forThisPlatform();
+    EXPECT_NE (dynamic_cast<corvane::SystemTrash*> (&trash), nullptr);
+
+    const juce::String name (juce::CharPointer_UTF8 ("W\xc3\xa4rm 100%.corvanepreset"));
+    const auto file = home.presets().getChildFile (name);
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText ("first"));
+
+    ASSERT_TRUE (trash.moveToTrash (file));
+
+    EXPECT_FALSE (file.exists());
+    EXPECT_TRUE (home.isInTrash (name));
+    EXPECT_TRUE (trash.moveToTrash (home.home().getChildFile ("never-there")));
+}
+
+#endif

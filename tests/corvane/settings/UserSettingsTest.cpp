@@ -11,7 +11,7 @@ namespace
     class UserSettings : public testing::Test
     {
     protected:
-        juce::File expectedFile() const { return home.home().getChildFile (".config/Ostrelle/settings.xml"); }
+        juce::File expectedFile() const { return home.settingsFolder().getChildFile ("settings.xml"); }
 
         SandboxHome home;
     };
