@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+// Windows has no folder permission that stops a writer, so the read-only tests exist on Linux only.
+#if ! JUCE_WINDOWS
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -73,3 +76,5 @@ namespace testing_support
         JUCE_DECLARE_NON_COPYABLE (ReadOnlyFolder)
     };
 }
+
+#endif

@@ -438,6 +438,7 @@ TEST_F (HeaderFixture, savingOverAUserPresetKeepsTheOlderFileInTheTrash)
     EXPECT_TRUE (trash.getChildFile ("files/Beta.2.corvanepreset").existsAsFile());
 }
 
+#if ! JUCE_WINDOWS // a read-only folder needs Unix permissions
 TEST_F (HeaderFixture, aSaveThatCannotGoThroughAsksAgainWithTheReason)
 {
     showWindow();
@@ -470,6 +471,7 @@ TEST_F (HeaderFixture, aSaveThatCannotGoThroughAsksAgainWithTheReason)
     EXPECT_FLOAT_EQ (plain (*processor, "midWidth"), 190.0f) << "the settings are still there to save elsewhere";
     EXPECT_FALSE (home.home().getChildFile (".local/share/Trash/files/Beta.corvanepreset").exists());
 }
+#endif
 
 TEST_F (HeaderFixture, renamePromptRenamesTheRequestedPresetOrSaysWhyNot)
 {

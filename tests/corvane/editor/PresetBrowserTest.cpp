@@ -544,6 +544,7 @@ TEST_F (PresetBrowserFixture, aPresetFolderThatDisappearsIsRefusedClearlyAndLose
     EXPECT_NE (browser(), nullptr);
 }
 
+#if ! JUCE_WINDOWS // a read-only folder needs Unix permissions
 TEST_F (PresetBrowserFixture, aReadOnlyPresetFolderRefusesDeletionAndKeepsTheFile)
 {
     open();
@@ -564,7 +565,9 @@ TEST_F (PresetBrowserFixture, aReadOnlyPresetFolderRefusesDeletionAndKeepsTheFil
     type ("b");
     EXPECT_TRUE (browser()->getNotice().isEmpty());
 }
+#endif
 
+#if ! JUCE_WINDOWS // a read-only folder needs Unix permissions
 TEST_F (PresetBrowserFixture, aFailedDefaultSaveKeepsTheCurrentSettings)
 {
     open();
@@ -584,3 +587,4 @@ TEST_F (PresetBrowserFixture, aFailedDefaultSaveKeepsTheCurrentSettings)
     EXPECT_FLOAT_EQ (plain (*processor, "balance"), 30.0f);
     EXPECT_TRUE (browser()->getNotice().isNotEmpty());
 }
+#endif
