@@ -427,6 +427,8 @@ TEST_F (HeaderFixture, savingOverAUserPresetKeepsTheOlderFileInTheTrash)
     EXPECT_FLOAT_EQ (plain (*processor, "midWidth"), 190.0f);
 
     // ...with the older file restorable from the trash, where it came from.
+    EXPECT_TRUE (home.isInTrash ("Beta.corvanepreset"));
+   #if ! JUCE_WINDOWS // the desktop trash can be read back; the recycle bin only tells that it holds the file
     const auto trash = home.home().getChildFile (".local/share/Trash");
     EXPECT_EQ (trash.getChildFile ("files/Beta.corvanepreset").loadFileAsString(), older);
     EXPECT_TRUE (trash.getChildFile ("info/Beta.corvanepreset.trashinfo").loadFileAsString()
@@ -436,6 +438,9 @@ TEST_F (HeaderFixture, savingOverAUserPresetKeepsTheOlderFileInTheTrash)
     setPlain (*processor, "midWidth", 10.0f);
     ASSERT_TRUE (presets().savePreset ("Beta"));
     EXPECT_TRUE (trash.getChildFile ("files/Beta.2.corvanepreset").existsAsFile());
+   #else
+    juce::ignoreUnused (older);
+   #endif
 }
 
 #if ! JUCE_WINDOWS // a read-only folder needs Unix permissions

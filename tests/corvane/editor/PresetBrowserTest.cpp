@@ -115,10 +115,6 @@ namespace
             dispatchMessages();
         }
 
-        juce::File trashed (const juce::String& fileName) const
-        {
-            return home.home().getChildFile (".local/share/Trash/files").getChildFile (fileName);
-        }
 
         SandboxHome home;
         std::unique_ptr<width::WidthProcessor> processor;
@@ -417,7 +413,7 @@ TEST_F (PresetBrowserFixture, menuActionsFavouriteDefaultAndReset)
 
     chooseMenuItem (PresetBrowser::resetDefaultItem);
     EXPECT_FALSE (presets().hasUserDefault());
-    EXPECT_TRUE (trashed ("Default.corvanepreset").existsAsFile());
+    EXPECT_TRUE (home.isInTrash ("Default.corvanepreset"));
 
     // Dismissing does nothing.
     chooseMenuItem (0);
@@ -436,7 +432,7 @@ TEST_F (PresetBrowserFixture, deletingTheLoadedPresetMovesItToTheTrashAndKeepsTh
     chooseMenuItem (PresetBrowser::deleteItem);
 
     EXPECT_FALSE (home.presets().getChildFile ("Beta.corvanepreset").exists());
-    EXPECT_TRUE (trashed ("Beta.corvanepreset").existsAsFile());
+    EXPECT_TRUE (home.isInTrash ("Beta.corvanepreset"));
     EXPECT_EQ (indexOf ("Beta"), -1);
     EXPECT_FALSE (presets().getFavourites().contains ("U:Beta"));
 

@@ -110,8 +110,10 @@ TEST_F (PresetStore, savingOverAPresetMovesTheOlderFileToTheTrashFirst)
     setPlain (*processor, "midWidth", 180.0f);
     ASSERT_TRUE (presets.savePreset ("Same"));
 
-    const auto trashed = home.home().getChildFile (".local/share/Trash/files/Same.corvanepreset");
-    EXPECT_EQ (trashed.loadFileAsString(), older);
+    EXPECT_TRUE (home.isInTrash ("Same.corvanepreset"));
+   #if ! JUCE_WINDOWS // the desktop trash can be read back; the recycle bin only tells that it holds the file
+    EXPECT_EQ (home.home().getChildFile (".local/share/Trash/files/Same.corvanepreset").loadFileAsString(), older);
+   #endif
     EXPECT_NE (home.presets().getChildFile ("Same.corvanepreset").loadFileAsString(), older);
 
     // A trash that refuses: the older file stays as it was and the save reports failure.
