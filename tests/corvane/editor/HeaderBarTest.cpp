@@ -453,8 +453,7 @@ TEST_F (HeaderFixture, aSaveThatCannotGoThroughAsksAgainWithTheReason)
     {
         ReadOnlyFolder readOnly (home.presets());
 
-        if (! readOnly.isEffective())
-            GTEST_SKIP() << "this file system lets the test user write anyway";
+        ASSERT_TRUE (readOnly.isEffective()) << "this file system lets the test user write anyway";
 
         setPlain (*processor, "midWidth", 190.0f);
         input.click (header().getSaveButton());

@@ -348,8 +348,7 @@ TEST_F (PresetBrowserFixture, anOpenActionsMenuKeepsTheBrowserOpen)
 
     ASSERT_TRUE (b.isMenuOpen());
 
-    if (! juce::PopupMenu::dismissAllActiveMenus())
-        GTEST_SKIP() << "the test display closed the menu at once";
+    ASSERT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the test display closed the menu at once";
 
     dispatchMessages (50);
     EXPECT_FALSE (b.isMenuOpen()) << "dismissing clears the flag";
@@ -549,8 +548,7 @@ TEST_F (PresetBrowserFixture, aReadOnlyPresetFolderRefusesDeletionAndKeepsTheFil
 
     ReadOnlyFolder readOnly (home.presets());
 
-    if (! readOnly.isEffective())
-        GTEST_SKIP() << "this file system lets the test user write anyway";
+    ASSERT_TRUE (readOnly.isEffective()) << "this file system lets the test user write anyway";
 
     chooseMenuItem (PresetBrowser::deleteItem);
     EXPECT_TRUE (home.presets().getChildFile ("Beta.corvanepreset").existsAsFile());
@@ -573,8 +571,7 @@ TEST_F (PresetBrowserFixture, aFailedDefaultSaveKeepsTheCurrentSettings)
     {
         ReadOnlyFolder readOnly (home.widthRoot());
 
-        if (! readOnly.isEffective())
-            GTEST_SKIP() << "this file system lets the test user write anyway";
+        ASSERT_TRUE (readOnly.isEffective()) << "this file system lets the test user write anyway";
 
         chooseMenuItem (PresetBrowser::useAsDefaultItem);
     }

@@ -706,8 +706,7 @@ TEST_F (Pointer, extremeSizesNeitherCrashNorAllocateHugeImages)
 
 TEST_F (ScreenFixture, runsFromDisplayFramesOnTheDesktopWithoutAnEditor)
 {
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-        GTEST_SKIP() << "needs a display";
+    ASSERT_NE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), nullptr) << "needs a display";
 
     // No editor around it: no render scale anchor, its own window, its own display-refresh callbacks.
     screen.drawsOffScreen = false;
