@@ -1,7 +1,9 @@
 #include "AllocationTrap.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <execinfo.h>
 #include <new>
 #include <pthread.h>
 
@@ -24,13 +26,37 @@ namespace allocationTrap
     namespace
     {
         constinit thread_local bool armed = false;
+        constinit thread_local bool recording = false;
+        constinit thread_local bool insideRecord = false;
         std::atomic<long> allocations { 0 };
         std::atomic<long> locks { 0 };
 
+        Event recorded[256];
+        std::atomic<int> numRecorded { 0 };
+
+        // The unwinder may itself allocate or lock: what happens inside it is not the code under test.
+        void record (bool isLock) noexcept
+        {
+            if (! recording || insideRecord)
+                return;
+
+            if (const auto index = numRecorded.fetch_add (1); index < (int) std::size (recorded))
+            {
+                insideRecord = true;
+                auto& event = recorded[index];
+                event.isLock = isLock;
+                event.depth = backtrace (event.frames, (int) std::size (event.frames));
+                insideRecord = false;
+            }
+        }
+
         inline void noteAllocation() noexcept
         {
-            if (armed)
+            if (armed && ! insideRecord)
+            {
                 allocations.fetch_add (1, std::memory_order_relaxed);
+                record (false);
+            }
         }
 
         void* allocate (std::size_t size, std::size_t alignment = 0)
@@ -50,16 +76,31 @@ namespace allocationTrap
         return { allocations.load(), locks.load() };
     }
 
-    Scope::Scope() noexcept
+    std::span<const Event> events() noexcept
     {
+        return { recorded, (size_t) std::min (numRecorded.load(), (int) std::size (recorded)) };
+    }
+
+    Scope::Scope (bool recordStacks) noexcept
+    {
+        if (recordStacks)
+        {
+            // The first backtrace loads the unwinder; do that before anything is counted.
+            void* warmUp[4];
+            backtrace (warmUp, 4);
+            numRecorded = 0;
+        }
+
         allocations = 0;
         locks = 0;
+        recording = recordStacks;
         armed = true;
     }
 
     Scope::~Scope()
     {
         armed = false;
+        recording = false;
     }
 }
 
@@ -93,8 +134,11 @@ extern "C"
 
     int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
     {
-        if (allocationTrap::armed)
+        if (allocationTrap::armed && ! allocationTrap::insideRecord)
+        {
             allocationTrap::locks.fetch_add (1, std::memory_order_relaxed);
+            allocationTrap::record (true);
+        }
 
         return vornelRealMutexLock (mutex);
     }

@@ -1,7 +1,6 @@
 #include "CorvaneProcessor.h"
 
 #include "corvane/state/GestureUndo.h"
-#include "corvane/state/MessageThread.h"
 #include "corvane/state/HostState.h"
 
 #include <cmath>
@@ -35,8 +34,6 @@ namespace corvane
         bypassParameter = dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter (bypassId));
         jassert (bypassParameter != nullptr);
 
-        // Hosts build processors on the message thread; remembering it keeps the listeners lock-free.
-        messageThread::capture();
         addListener (this);
     }
 

@@ -2,11 +2,8 @@
 
 namespace corvane::messageThread
 {
-    // Remembers the calling thread when it is JUCE's message thread. Asking JUCE takes a mutex, so this
-    // runs where a lock is harmless: construction of processors and editors.
-    void capture();
-
-    // Whether the calling thread is the message thread, without a lock once capture has run; parameter
-    // listeners ask this from the host's audio thread.
+    // Whether the calling thread is JUCE's message thread, without a lock: parameter listeners ask this
+    // from the host's audio thread. It follows the message thread wherever it moves (inside a Linux host,
+    // JUCE hands it from the plug-in's own thread to the host's UI thread when an editor attaches).
     bool isCurrent() noexcept;
 }
