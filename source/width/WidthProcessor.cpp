@@ -96,6 +96,7 @@ namespace width
     {
         network.prepare (sampleRate);
         aligner.prepare (sampleRate);
+        analysisFeed.setSampleRate (sampleRate);
         lastCrossover1 = lastCrossover2 = -1.0f;
 
         crossover1Ramp.reset (sampleRate, 0.05);
@@ -130,9 +131,12 @@ namespace width
         const auto numSamples = main.getNumSamples();
         setTarget (outputGainRamp, gainTarget());
 
+        analysisFeed.captureInput (main);
+
         if (main.getNumChannels() < 2)
         {
             outputGainRamp.applyGain (main, numSamples);
+            analysisFeed.captureOutput (main);
             pushScope (main);
             return;
         }
@@ -159,6 +163,7 @@ namespace width
         setTarget (monoRamp, monoTarget());
 
         processStereo (main.getWritePointer (0), main.getWritePointer (1), numSamples);
+        analysisFeed.captureOutput (main);
         pushScope (main);
     }
 
@@ -228,6 +233,8 @@ namespace width
 
     void WidthProcessor::processEffectBypassed (juce::AudioBuffer<float>& main)
     {
+        analysisFeed.captureInput (main);
+        analysisFeed.captureOutput (main);
         pushScope (main);
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "corvane/processor/CorvaneProcessor.h"
+#include "width/AnalysisFeed.h"
 #include "width/CrossoverNetwork.h"
 #include "width/PhaseAligner.h"
 #include "width/ScopePoint.h"
@@ -29,6 +30,9 @@ namespace width
         // Vectorscope consumer (message thread): copies up to maxPoints waiting points, oldest first,
         // into destination and releases them. Returns how many were copied.
         int readScope (ScopePoint* destination, int maxPoints) noexcept;
+
+        // Input and output of every block for the width analysis, while a screen wants them.
+        AnalysisFeed analysisFeed;
 
     private:
         using LinearRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;

@@ -27,6 +27,12 @@ namespace width
         const juce::Colour gridInk { 0xffeeeef1 };
         const juce::Colour labelInk { 237, 237, 241 };
         const juce::Colour pointInk { 240, 240, 244 };
+        const juce::Colour spreadInk { 0xff9fe6f2 }; // measured, not set: apart from the white of the settings
+
+        // The spread window: long enough to steady a beat, short enough to follow a mix's sections.
+        constexpr double spreadWindowSeconds = 0.3;
+        // Below -100 dBFS for this many frames counts as silence, and the markers fade out.
+        constexpr int quietFrameLimit = 30;
 
         const juce::String minus (juce::CharPointer_UTF8 ("\xe2\x88\x92"));
 
@@ -83,11 +89,21 @@ namespace width
 
         const char* const parameterIds[] = { ids::lowWidth, ids::midWidth, ids::highWidth, ids::xover1, ids::xover2 };
 
-        juce::String bandHint (int band)
+        const char* bandName (int band)
         {
             static const char* const names[] = { "Low", "Mid", "High" };
-            return juce::String (names[juce::jlimit (0, 2, band)])
-                 + " width: drag the band up or down (0% = mono), Shift = fine, double-click = 100%";
+            return names[juce::jlimit (0, 2, band)];
+        }
+
+        juce::String bandHint (int band)
+        {
+            return juce::String (bandName (band)) + " width: drag the band up or down (0% = mono), Shift = fine, double-click = 100%";
+        }
+
+        juce::String spreadHint (int band)
+        {
+            return juce::String (bandName (band))
+                 + " spread, measured: bright mark = output, faint = input. 0% = mono, 100% = side as loud as mid";
         }
     }
 
@@ -99,6 +115,7 @@ namespace width
     {
         setOpaque (true);
         points.resize ((size_t) WidthProcessor::scopeCapacity);
+        analysisFrames.resize ((size_t) AnalysisFeed::capacity);
 
         auto& tree = processor.getParameterTree();
         auto* undoManager = &processor.getUndoManager();
@@ -132,6 +149,8 @@ namespace width
         // A screen closed mid-drag still owes the host the end of its gesture.
         if (drag.kind != Target::none)
             attachmentFor (drag).endGesture();
+
+        processor.analysisFeed.setWanted (false);
     }
 
     juce::ParameterAttachment& WidthScreen::attachmentFor (ScreenTarget target)
@@ -196,6 +215,12 @@ namespace width
 
     //== Pointer ======================================================================================
 
+    // A marker shows what its band does; pressing it works the band.
+    WidthScreen::ScreenTarget WidthScreen::bandUnderMarker (ScreenTarget target) noexcept
+    {
+        return target.kind == Target::spread ? ScreenTarget { Target::band, target.index } : target;
+    }
+
     WidthScreen::ScreenTarget WidthScreen::findTarget (juce::Point<float> p) const
     {
         for (int i = 0; i < 2; ++i)
@@ -207,6 +232,10 @@ namespace width
                 || (std::abs (p.x - x) < 6.0f && p.y >= bandArea.getY() && p.y <= baseline))
                 return { Target::crossover, i };
         }
+
+        for (int i = 0; i < 3; ++i)
+            if (spreads[(size_t) i].presence.current > 0.5f && spreadMarkerArea (i).contains (p))
+                return { Target::spread, i };
 
         for (int i = 0; i < 3; ++i)
         {
@@ -239,6 +268,8 @@ namespace width
             hint = "Crossover: drag the line or its circle sideways, Shift = fine, double-click = default";
         else if (item.kind == Target::band)
             hint = bandHint (item.index);
+        else if (item.kind == Target::spread)
+            hint = spreadHint (item.index);
         else
             hint = "Vectorscope: up = mono, sideways = wide. Correlation below 0 = phase problems in mono";
 
@@ -250,7 +281,7 @@ namespace width
     {
         const auto item = drag.kind != Target::none ? drag : hover;
         setMouseCursor (item.kind == Target::crossover ? juce::MouseCursor::LeftRightResizeCursor
-                        : item.kind == Target::band    ? juce::MouseCursor::UpDownResizeCursor
+                        : item.kind != Target::none    ? juce::MouseCursor::UpDownResizeCursor
                                                        : juce::MouseCursor::NormalCursor);
     }
 
@@ -275,7 +306,7 @@ namespace width
         if (drag.kind != Target::none)
             attachmentFor (drag).endGesture();
 
-        drag = findTarget (e.position);
+        drag = bandUnderMarker (findTarget (e.position));
 
         if (drag.kind == Target::crossover)
         {
@@ -335,7 +366,7 @@ namespace width
 
     void WidthScreen::mouseDoubleClick (const juce::MouseEvent& e)
     {
-        const auto target = findTarget (e.position);
+        const auto target = bandUnderMarker (findTarget (e.position));
 
         if (target.kind == Target::none)
             return;
@@ -353,7 +384,12 @@ namespace width
         pointCount = processor.readScope (points.data(), (int) points.size());
         plottedPoints = 0;
 
-        if (! drawsOffScreen && ! isShowing())
+        // The audio thread copies blocks for the analysis only while a screen shows it.
+        const auto shown = drawsOffScreen || isShowing();
+        processor.analysisFeed.setWanted (shown);
+        analysedFrames = processor.analysisFeed.read (analysisFrames.data(), (int) analysisFrames.size());
+
+        if (! shown)
             return;
 
         if (scopeImage.isNull() || std::abs (scopeImageScale - renderScale) > 0.01f)
@@ -393,6 +429,7 @@ namespace width
         }
 
         updateCorrelation (dt);
+        updateSpreads (dt);
     }
 
     void WidthScreen::fadeTrail (double dt)
@@ -522,6 +559,107 @@ namespace width
                 repaint (pixelsAround (corrReadout.expanded (2.0f)));
             }
         }
+    }
+
+    void WidthScreen::updateSpreads (double dt)
+    {
+        if (const auto rate = processor.analysisFeed.getSampleRate(); rate > 0.0 && rate != analysis.getSampleRate())
+            analysis.prepare (rate, spreadWindowSeconds);
+
+        if (analysis.getSampleRate() <= 0.0)
+            return;
+
+        analysis.setCrossovers (crossovers[0], crossovers[1]);
+        analysis.process (analysisFrames.data(), analysedFrames);
+
+        float peak = 0.0f;
+        for (int i = 0; i < analysedFrames; ++i)
+        {
+            const auto& f = analysisFrames[(size_t) i];
+            peak = std::max ({ peak, std::abs (f.inLeft), std::abs (f.inRight), std::abs (f.outLeft), std::abs (f.outRight) });
+        }
+
+        // Stopped or digitally silent: the markers fade with the scope instead of holding a stale reading.
+        quietFrames = peak > 1.0e-5f ? 0 : std::min (quietFrames + 1, quietFrameLimit);
+        const auto live = quietFrames < quietFrameLimit;
+
+        for (int i = 0; i < 3; ++i)
+        {
+            auto& marker = spreads[(size_t) i];
+            const auto region = static_cast<BandAnalysis::Region> (i);
+            marker.output = analysis.output (region).reading();
+            marker.input = analysis.input (region).reading();
+            marker.presence.target = live && marker.output.audible ? 1.0f : 0.0f;
+
+            if (marker.output.audible)
+                marker.outputGlide.target = marker.output.spread;
+
+            if (marker.input.audible)
+                marker.inputGlide.target = marker.input.spread;
+
+            // A marker that was gone appears where the band reads now, not gliding in from the last place.
+            if (marker.presence.current == 0.0f)
+            {
+                marker.outputGlide.jumpTo (marker.outputGlide.target);
+                marker.inputGlide.jumpTo (marker.inputGlide.target);
+            }
+
+            marker.outputGlide.step (dt);
+            marker.inputGlide.step (dt);
+            marker.presence.step (dt);
+
+            const auto hovered = hover == ScreenTarget { Target::spread, i };
+            const auto tag = hovered ? spreadTag (marker.input, marker.output) : juce::String();
+            const auto moved = [this] (float a, float b) { return std::abs (spreadY (a) - spreadY (b)) > 0.25f; };
+
+            if (moved (marker.outputGlide.current, marker.drawnOutput) || moved (marker.inputGlide.current, marker.drawnInput)
+                || std::abs (marker.presence.current - marker.drawnPresence) > 0.004f
+                || (marker.drawnPresence != marker.presence.current && marker.presence.current == 0.0f) || tag != marker.drawnTag)
+            {
+                const auto before = spreadRepaintArea (i, marker.drawnOutput, marker.drawnInput, marker.drawnTag.isNotEmpty());
+                marker.drawnOutput = marker.outputGlide.current;
+                marker.drawnInput = marker.inputGlide.current;
+                marker.drawnPresence = marker.presence.current;
+                marker.drawnTag = tag;
+                repaint (before.getUnion (spreadRepaintArea (i, marker.drawnOutput, marker.drawnInput, tag.isNotEmpty())));
+            }
+        }
+    }
+
+    float WidthScreen::spreadY (float spread) const noexcept
+    {
+        return baseline - juce::jlimit (0.0f, 200.0f, spread) / 200.0f * fullHeight;
+    }
+
+    juce::Range<float> WidthScreen::spreadMarkerSpan (int band) const
+    {
+        // In the column's left part, clear of the band's handle on the right.
+        const auto geometry = bandGeometry (band);
+        const auto left = geometry.left + 14.0f, room = geometry.right - 6.0f - left - 6.0f;
+        return { left, left + juce::jlimit (0.0f, juce::jmax (0.0f, room), juce::jmax (12.0f, juce::jmin (32.0f, 0.28f * room))) };
+    }
+
+    juce::Rectangle<float> WidthScreen::spreadMarkerArea (int band) const
+    {
+        const auto span = spreadMarkerSpan (band);
+        return { span.getStart() - 7.0f, spreadY (spreads[(size_t) band].drawnOutput) - 6.0f, span.getLength() + 11.0f, 12.0f };
+    }
+
+    juce::Rectangle<int> WidthScreen::spreadRepaintArea (int band, float output, float input, bool withTag) const
+    {
+        const auto span = spreadMarkerSpan (band);
+        const auto top = juce::jmin (spreadY (output), spreadY (input)) - 10.0f;
+        const auto bottom = juce::jmax (spreadY (output), spreadY (input)) + 10.0f;
+        const auto tagRoom = withTag ? 180.0f : 0.0f;
+        const auto left = span.getStart() - 8.0f - tagRoom, right = span.getEnd() + 4.0f + tagRoom;
+        return pixelsAround ({ left, top, right - left, bottom - top });
+    }
+
+    juce::String WidthScreen::spreadTag (const SpreadReading& input, const SpreadReading& output)
+    {
+        const auto percent = [] (const SpreadReading& r) { return juce::String (juce::roundToInt (r.spread)) + " %"; };
+        const auto out = "OUT " + (output.audible ? percent (output) : juce::String ("--"));
+        return input.audible ? "IN " + percent (input) + juce::String (juce::CharPointer_UTF8 ("  \xe2\x86\x92  ")) + out : out;
     }
 
     juce::String WidthScreen::bandLabel (float percent)
@@ -761,6 +899,8 @@ namespace width
                                  band.top - 6.0f, active ? 0.95f : 0.75f, 12.0f, juce::Justification::horizontallyCentred, 3);
             }
 
+            paintSpreads (g);
+
             if (showsHundredMark())
                 drawScreenLabel (g, "100 %", bandArea.getRight() - 6.0f, hundred - 6.0f, 0.45f, 11.0f,
                                  juce::Justification::right, 3);
@@ -813,6 +953,43 @@ namespace width
             const auto dot = juce::Rectangle<float> (1.16f * r, 1.16f * r).withCentre (centre);
             corvane::chromeFill (g, dot, 1.0f);
             g.fillEllipse (dot);
+        }
+    }
+
+    void WidthScreen::paintSpreads (juce::Graphics& g)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            const auto& marker = spreads[(size_t) i];
+            const auto span = spreadMarkerSpan (i);
+
+            if (marker.drawnPresence < 0.004f || span.getLength() < 1.0f)
+                continue;
+
+            const auto a = marker.drawnPresence;
+            const auto x = span.getStart(), w = span.getLength();
+            const auto yOut = spreadY (marker.drawnOutput), yIn = spreadY (marker.drawnInput);
+
+            // The input as a faint line, joined to the output so the change reads as one move.
+            g.setColour (spreadInk.withAlpha (0.4f * a));
+            g.fillRect (x, yIn - 0.5f, w, 1.0f);
+            g.setColour (spreadInk.withAlpha (0.25f * a));
+            g.fillRect (x, juce::jmin (yIn, yOut), 1.0f, std::abs (yOut - yIn));
+
+            g.setColour (spreadInk.withAlpha (0.95f * a));
+            g.fillRect (x, yOut - 1.25f, w, 2.5f);
+            juce::Path pointer;
+            pointer.addTriangle (x - 5.0f, yOut, x, yOut - 3.5f, x, yOut + 3.5f);
+            g.fillPath (pointer);
+
+            if (marker.drawnTag.isNotEmpty())
+            {
+                // Beside the marker, on its left where the right runs out of screen.
+                const auto fitsRight = span.getEnd() + 8.0f + corvane::interfaceFont (11.0f, 3).getStringWidthFloat (marker.drawnTag)
+                                    <= bandArea.getRight() - 4.0f;
+                drawScreenLabel (g, marker.drawnTag, fitsRight ? span.getEnd() + 8.0f : x - 10.0f, yOut + 4.0f, 0.95f * a, 11.0f,
+                                 fitsRight ? juce::Justification::left : juce::Justification::right, 3);
+            }
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "corvane/look/Glide.h"
 #include "corvane/mirel/Finish.h"
+#include "width/BandAnalysis.h"
 #include "width/ScopePoint.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -24,7 +25,7 @@ namespace width
     public:
         struct ScreenTarget
         {
-            static constexpr int none = 0, crossover = 1, band = 2;
+            static constexpr int none = 0, crossover = 1, band = 2, spread = 3;
 
             int kind = none;
             int index = -1;
@@ -91,6 +92,20 @@ namespace width
         float getBackgroundScale() const noexcept { return backgroundScale; }
         int getBackgroundRenders() const noexcept { return backgroundRenders; }
 
+        // A band's measured spread, live: the reading of the output and of the input, and how much of the
+        // marker shows (0 while there is nothing to read, 1 fully).
+        const SpreadReading& getOutputSpread (int band) const noexcept { return spreads[(size_t) band].output; }
+        const SpreadReading& getInputSpread (int band) const noexcept { return spreads[(size_t) band].input; }
+        float getSpreadPresence (int band) const noexcept { return spreads[(size_t) band].presence.current; }
+        int getAnalysedFrames() const noexcept { return analysedFrames; }
+
+        // Where band i's output marker stands, and the area a pointer over it hovers.
+        float spreadY (float spread) const noexcept;
+        juce::Rectangle<float> spreadMarkerArea (int band) const;
+
+        // The tag a hovered marker shows: "IN 40 %  →  OUT 75 %".
+        static juce::String spreadTag (const SpreadReading& input, const SpreadReading& output);
+
         // A band's label: "MONO" at 0 %, else the rounded width as in "150 %".
         static juce::String bandLabel (float percent);
 
@@ -118,6 +133,7 @@ namespace width
         };
 
         BandGeometry bandGeometry (int band) const;
+        static ScreenTarget bandUnderMarker (ScreenTarget target) noexcept;
         void setHover (ScreenTarget target);
         void updateHint();
         void updateCursor();
@@ -135,6 +151,10 @@ namespace width
         void plotPoints (double dt);
         void fadeTrail (double dt);
         void updateCorrelation (double dt);
+        void updateSpreads (double dt);
+        void paintSpreads (juce::Graphics&);
+        juce::Range<float> spreadMarkerSpan (int band) const;
+        juce::Rectangle<int> spreadRepaintArea (int band, float output, float input, bool withTag) const;
 
         WidthProcessor& processor;
         std::array<juce::RangedAudioParameter*, 5> parameters {};
@@ -170,6 +190,22 @@ namespace width
         float corrShown = 2.0f;
         juce::String corrText;
         double textTimer = 1.0;
+
+        // -- measured spread per band ----------------------------------------------------------------
+        struct SpreadMarker
+        {
+            SpreadReading output, input;
+            corvane::Glide outputGlide { 0.0f, 0.0f, 120.0f }, inputGlide { 0.0f, 0.0f, 120.0f };
+            corvane::Glide presence { 0.0f, 0.0f, 260.0f };
+            float drawnOutput = 0.0f, drawnInput = 0.0f, drawnPresence = 0.0f; // as last painted
+            juce::String drawnTag;
+        };
+
+        BandAnalysis analysis;
+        std::vector<AnalysisFrame> analysisFrames;
+        int analysedFrames = 0;
+        int quietFrames = 1000;
+        std::array<SpreadMarker, 3> spreads;
 
         // -- cached static drawing --------------------------------------------------------------------
         juce::Image background;

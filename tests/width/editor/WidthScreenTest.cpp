@@ -591,6 +591,97 @@ TEST_F (ScreenFixture, paintedBandsStandAtTheirWidths)
     EXPECT_GT (sideways.getLength(), 2 * 120);
 }
 
+//== Measured spread ==================================================================================
+
+namespace
+{
+    // Per band a tone in the mid and an unrelated one a fifth as loud in the side: 20 % spread in every band.
+    screen_test::Signal fifthAsWideInEveryBand()
+    {
+        return [] (int i)
+        {
+            const auto t = juce::MathConstants<double>::twoPi * i / screen_test::rate;
+            const auto m = 0.25 * (std::sin (60.0 * t) + std::sin (900.0 * t) + std::sin (9000.0 * t));
+            const auto s = 0.05 * (std::sin (71.0 * t + 1.0) + std::sin (1130.0 * t + 2.0) + std::sin (10500.0 * t + 0.5));
+            return std::pair<float, float> { (float) (m + s), (float) (m - s) };
+        };
+    }
+}
+
+TEST_F (ScreenFixture, eachBandShowsItsMeasuredOutputBesideTheInputAndFadesInSilence)
+{
+    setPlain ("lowWidth", 0.0f);
+    setPlain ("highWidth", 200.0f);
+    frames (90, fifthAsWideInEveryBand());
+
+    struct Expected { int band; float in, out; };
+    for (const auto& e : { Expected { 0, 20.0f, 0.0f }, Expected { 1, 20.0f, 20.0f }, Expected { 2, 20.0f, 40.0f } })
+    {
+        EXPECT_NEAR (screen.getInputSpread (e.band).spread, e.in, 2.0f) << e.band;
+        EXPECT_NEAR (screen.getOutputSpread (e.band).spread, e.out, 2.0f) << e.band;
+        EXPECT_GT (screen.getSpreadPresence (e.band), 0.95f) << e.band;
+    }
+
+    // The high band's marker is painted at 40 % of the band scale, its input ghost at 20 %.
+    // The markers' ink is the one tinted thing on the band side: blue well above red.
+    const auto markerInk = [] (juce::Colour c) { return (int) c.getBlue() - (int) c.getRed() > 20; };
+    const auto marker = screen.spreadMarkerArea (2);
+    const auto rowsWithInk = [&] (const juce::Image& image)
+    {
+        std::vector<float> rows;
+        const auto x = juce::roundToInt (2.0f * marker.getCentreX());
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            if (markerInk (image.getPixelAt (x, y)))
+                rows.push_back ((float) y / 2.0f);
+
+        return rows;
+    };
+
+    const auto rows = rowsWithInk (corvane::test::paintToImage (screen, 2.0f));
+    ASSERT_FALSE (rows.empty());
+    EXPECT_NEAR (rows.front(), screen.spreadY (40.0f) - 1.25f, 1.0f);
+    EXPECT_NEAR (rows.back(), screen.spreadY (20.0f), 1.0f);
+
+    // Hovering the marker names both readings; pressing it works the band.
+    const auto at = marker.getCentre();
+    screen.mouseMove (corvane::test::mouseAt (screen, at, {}, at));
+    EXPECT_EQ (screen.getHover(), (width::WidthScreen::ScreenTarget { width::WidthScreen::ScreenTarget::spread, 2 }));
+    EXPECT_TRUE (hint().startsWith ("High spread, measured")) << hint();
+    EXPECT_EQ (width::WidthScreen::spreadTag (screen.getInputSpread (2), screen.getOutputSpread (2)),
+               juce::String (juce::CharPointer_UTF8 ("IN 20 %  \xe2\x86\x92  OUT 40 %")));
+    screen.mouseDown (corvane::test::mouseAt (screen, at, corvane::test::leftButton, at));
+    EXPECT_EQ (screen.getDrag(), (width::WidthScreen::ScreenTarget { width::WidthScreen::ScreenTarget::band, 2 }));
+    screen.mouseUp (corvane::test::mouseAt (screen, at, {}, at));
+
+    // Processed digital silence: the markers fade out (half a second, then the fade) and nothing of them is drawn.
+    frames (180, [] (int) { return std::pair<float, float> {}; });
+    for (int band = 0; band < 3; ++band)
+        EXPECT_EQ (screen.getSpreadPresence (band), 0.0f) << band;
+
+    EXPECT_TRUE (rowsWithInk (corvane::test::paintToImage (screen, 2.0f)).empty());
+}
+
+TEST_F (ScreenFixture, theAudioThreadCopiesBlocksForTheAnalysisOnlyWhileAScreenShowsIt)
+{
+    frames (2, wide (0.3f));
+    EXPECT_TRUE (processor.analysisFeed.isWanted());
+    EXPECT_EQ (screen.getAnalysedFrames(), frameSamples);
+
+    screen.drawsOffScreen = false; // not on any desktop
+    frames (2, wide (0.3f));
+    EXPECT_FALSE (processor.analysisFeed.isWanted());
+
+    {
+        width::WidthScreen closing (processor);
+        closing.drawsOffScreen = true;
+        closing.frameStep (1.0);
+        EXPECT_TRUE (processor.analysisFeed.isWanted());
+    }
+
+    EXPECT_FALSE (processor.analysisFeed.isWanted());
+}
+
 //== Hardening ========================================================================================
 
 TEST_F (ScreenFixture, nonFinitePointsNeitherDrawNorPoisonTheMeter)
