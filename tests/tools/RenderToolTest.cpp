@@ -485,6 +485,61 @@ TEST_F (RenderTool, userPresetsAndTheDefaultComeFromTheUsersStoreButOnlyWhenAske
     EXPECT_FALSE (file ("never.wav").exists());
 }
 
+TEST_F (RenderTool, aPresetFileThatIsNotOneOfOursIsRefusedNotRenderedAsInit)
+{
+    const auto input = writeTestFile ("in.wav", 2, 16, 44100.0, 4000).getFullPathName();
+    testing_support::SandboxHome home;
+    juce::File presets, defaultFile;
+    {
+        width::WidthProcessor processor;
+        presets = processor.getPresetManager().presetsFolder();
+        defaultFile = processor.getPresetManager().defaultFile();
+    }
+
+    const auto savedBy = [] (const char* plugin)
+    {
+        return juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SNAPSHOT plugin=\"") + plugin
+             + "\" formatVersion=\"1\"><PARAM id=\"output\" value=\"-6\"/></SNAPSHOT>\n";
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock contents;
+        const char* reason;
+    };
+
+    const auto text = [] (const juce::String& t) { return juce::MemoryBlock (t.toRawUTF8(), t.getNumBytesAsUTF8()); };
+    const unsigned char binary[] = { 0x00, 0xff, 0x13, 0x37, 0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a };
+
+    const Case cases[] = {
+        { "Empty", {}, "the file is empty" },
+        { "Binary", juce::MemoryBlock (binary, sizeof (binary)), "not a readable preset" },
+        { "Truncated", text (savedBy ("Width").dropLastCharacters (30)), "not a readable preset" },
+        { "Other Maker", text (savedBy ("Spreader")), "written by another product (\"Spreader\")" },
+    };
+
+    ASSERT_TRUE (presets.createDirectory());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto presetFile = presets.getChildFile (juce::String (c.name) + ".corvanepreset");
+        // replaceWithData deletes the file for no data: an empty file is made by create().
+        ASSERT_TRUE (c.contents.isEmpty() ? presetFile.create().wasOk() : presetFile.replaceWithData (c.contents.getData(), c.contents.getSize()));
+
+        expectRefused ({ input, "--preset", c.name, "-o", path ("never.wav") }, 4, c.reason);
+        expectRefused ({ input, "--preset", c.name, "-o", path ("never.wav") }, 4, presetFile.getFullPathName());
+    }
+
+    // The user's Default is held to the same rule; a good preset of ours still renders.
+    ASSERT_TRUE (defaultFile.replaceWithText ("{ not xml"));
+    expectRefused ({ input, "--preset", "Default", "-o", path ("never.wav") }, 4, "not a readable preset");
+    ASSERT_TRUE (presets.getChildFile ("Ours.corvanepreset").replaceWithText (savedBy ("Width")));
+    EXPECT_EQ (runTool ({ input, "--preset", "Ours", "-o", path ("ours.wav") }).exitCode, 0);
+    EXPECT_TRUE (file ("ours.wav").existsAsFile());
+}
+
 TEST_F (RenderTool, badCommandLinesAreUsageErrorsThatWriteNothing)
 {
     const auto input = writeTestFile ("in.wav", 2, 16, 44100.0, 4000).getFullPathName();
@@ -498,7 +553,9 @@ TEST_F (RenderTool, badCommandLinesAreUsageErrorsThatWriteNothing)
     const Case cases[] = {
         { { "--bogus", input }, "unknown option '--bogus'" },
         { {}, "no input file" },
-        { { input, path ("other.wav") }, "one input file at a time" },
+        { { input, input, "-o", path ("out.wav") }, "with several inputs, -o names an existing folder" },
+        { { input, "--json" }, "--json writes the --analyze report; add --analyze" },
+        { { input, "--jobs", "0" }, "--jobs must be a whole number from 1 to 64" },
         { { input, "-o" }, "-o needs a value" },
         { { input, "--tail=yes" }, "--tail takes no value" },
         { { input, "--set", "loudness=3" },
@@ -596,4 +653,166 @@ TEST_F (RenderTool, helpAndVersionAnswerWithoutRendering)
     const auto version = runTool ({ "--version" });
     EXPECT_EQ (version.exitCode, 0);
     EXPECT_EQ (version.output.trim(), juce::String ("vornel-render ") + JucePlugin_VersionString);
+}
+
+//== Analysis =========================================================================================
+
+namespace
+{
+    constexpr double analysisRate = 48000.0;
+
+    // Three seconds of a signal as 32-bit float WAV: sample index to (left, right).
+    juce::File writeSignal (const juce::File& target, const std::function<std::pair<double, double> (int)>& signal)
+    {
+        const auto length = 3 * (int) analysisRate;
+        juce::AudioBuffer<float> buffer (2, length);
+
+        for (int i = 0; i < length; ++i)
+        {
+            const auto [l, r] = signal (i);
+            buffer.setSample (0, i, (float) l);
+            buffer.setSample (1, i, (float) r);
+        }
+
+        juce::WavAudioFormat wav;
+        auto stream = target.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), analysisRate, 2, 32, {}, 0));
+
+        if (writer == nullptr)
+            ADD_FAILURE() << "cannot write " << target.getFullPathName();
+        else
+        {
+            stream.release();
+            writer->writeFromAudioSampleBuffer (buffer, 0, length);
+        }
+
+        return target;
+    }
+
+    double sine (double hz, int i, double phase = 0.0)
+    {
+        return std::sin (juce::MathConstants<double>::twoPi * hz * i / analysisRate + phase);
+    }
+
+    // The JSON document a run printed after anything it said on stderr.
+    juce::var jsonOf (const juce::String& output)
+    {
+        return juce::JSON::parse (output.substring (output.indexOfChar ('{')));
+    }
+
+    juce::var figures (const juce::var& file, const char* side, const char* region)
+    {
+        return file["analysis"][side][region];
+    }
+}
+
+TEST_F (RenderTool, analyzeReportsSpreadLoudnessPeakAndMonoLossOfKnownSignals)
+{
+    const auto minus18 = std::pow (10.0, -18.0 / 20.0);
+    const auto bassAndAir = writeSignal (file ("bass-and-air.wav"), [] (int i)
+    {
+        const auto bass = 0.5 * sine (60.0, i);
+        return std::pair { bass + 0.25 * sine (8000.0, i), bass + 0.25 * sine (9300.0, i, 1.0) };
+    });
+    const auto tone = writeSignal (file ("tone.wav"), [&] (int i) { return std::pair { minus18 * sine (997.0, i), minus18 * sine (997.0, i) }; });
+    const auto side = writeSignal (file ("side.wav"), [] (int i) { return std::pair { 0.3 * sine (1000.0, i), -0.3 * sine (1000.0, i) }; });
+    const auto left = writeSignal (file ("left.wav"), [&] (int i) { return std::pair { minus18 * sine (997.0, i), 0.0 }; });
+    const auto silence = writeSignal (file ("silence.wav"), [] (int) { return std::pair { 0.0, 0.0 }; });
+    file ("broken.wav").replaceWithText ("not audio");
+
+    const auto before = folderContents();
+    const auto run = runTool ({ "--analyze", "--json", "--jobs", "2", "--set", "highWidth=200", bassAndAir.getFullPathName(),
+                                tone.getFullPathName(), side.getFullPathName(), path ("broken.wav"), left.getFullPathName(),
+                                silence.getFullPathName() });
+
+    // The broken file fails on its own: the worst code is the batch's, every other file has its report.
+    EXPECT_EQ (run.exitCode, 2) << run.output;
+    EXPECT_TRUE (run.output.contains ("broken.wav: ")) << run.output;
+    EXPECT_EQ (folderContents(), before) << "analysing alone writes nothing";
+
+    const auto document = jsonOf (run.output);
+    const auto* files = document["files"].getArray();
+    ASSERT_NE (files, nullptr) << run.output;
+    ASSERT_EQ (files->size(), 6);
+    EXPECT_EQ ((int) (*files)[3]["exitCode"], 2);
+    EXPECT_TRUE ((*files)[3]["analysis"].isVoid());
+
+    struct Expected { int file; const char* side; const char* region; double spread, correlation, monoLoss, loudness, peak; };
+    constexpr auto none = std::numeric_limits<double>::quiet_NaN(); // not checked
+    constexpr auto absent = std::numeric_limits<double>::infinity(); // null in the document
+    const auto wholeMid = 0.125 + 0.015625, wholeSide = 0.015625;
+
+    const Expected cases[] = {
+        // Mono bass under wide highs; the imager's high band at 200 % doubles the highs' side.
+        { 0, "input", "whole", 100.0 * std::sqrt (wholeSide / wholeMid), 0.8, 10.0 * std::log10 ((wholeMid + wholeSide) / wholeMid), none, none },
+        // The low band's peak is the bass through the 150 Hz crossover: 1 / (1 + (60 / 150)^4) of it.
+        { 0, "input", "low", 0.0, 1.0, 0.0, none, 20.0 * std::log10 (0.5 / (1.0 + std::pow (0.4, 4.0))) },
+        { 0, "input", "high", 100.0, 0.0, 3.01, none, none },
+        { 0, "output", "low", 0.0, 1.0, 0.0, none, none },
+        // Side twice the mid: 150 % and nearly 10 log10 5 lost in mono (the crossovers' slopes widen a little less).
+        { 0, "output", "high", 150.0, -0.6, 6.9, none, none },
+        // BS.1770's own reference: a 1 kHz tone at -18 dBFS in both channels reads -18 LUFS; in one channel 3 dB less.
+        { 1, "input", "whole", 0.0, 1.0, 0.0, -18.0, -18.0 },
+        { 1, "output", "mid", 0.0, 1.0, 0.0, -18.0, none },
+        { 2, "input", "whole", 200.0, -1.0, absent, none, 20.0 * std::log10 (0.3) },
+        { 4, "input", "whole", 100.0, 0.0, 3.01, -21.01, -18.0 },
+    };
+
+    const auto check = [] (const juce::var& value, double expected, double tolerance, const juce::String& what)
+    {
+        if (std::isnan (expected))
+            return;
+
+        if (std::isinf (expected))
+            EXPECT_TRUE (value.isVoid()) << what << " should be null, is " << value.toString();
+        else
+        {
+            ASSERT_FALSE (value.isVoid()) << what;
+            EXPECT_NEAR ((double) value, expected, tolerance) << what;
+        }
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto f = figures ((*files)[c.file], c.side, c.region);
+        const auto what = (*files)[c.file]["input"].toString().fromLastOccurrenceOf ("/", false, false) + " " + c.side + " " + c.region;
+        EXPECT_TRUE ((bool) f["audible"]) << what;
+        check (f["spreadPercent"], c.spread, 1.5, what + " spread");
+        check (f["correlation"], c.correlation, 0.02, what + " correlation");
+        check (f["monoLossDb"], c.monoLoss, 0.1, what + " mono loss");
+        check (f["loudnessLufs"], c.loudness, 0.1, what + " loudness");
+        check (f["peakDbfs"], c.peak, 0.05, what + " peak");
+    }
+
+    // Digital silence: nothing to read, no loudness, no peak.
+    const auto quiet = figures ((*files)[5], "output", "whole");
+    EXPECT_FALSE ((bool) quiet["audible"]);
+    EXPECT_TRUE (quiet["loudnessLufs"].isVoid());
+    EXPECT_TRUE (quiet["peakDbfs"].isVoid());
+}
+
+TEST_F (RenderTool, aBatchRendersEveryFileIntoTheFolderAndOneFailureSpoilsNoOther)
+{
+    const auto a = writeTestFile ("a.wav", 2, 24, 48000.0, 20000);
+    const auto b = writeTestFile ("b.flac", 1, 16, 44100.0, 9000);
+    ASSERT_TRUE (file ("renders").createDirectory());
+    ASSERT_TRUE (file ("elsewhere").createDirectory());
+    writeTestFile ("elsewhere/a.wav", 2, 16, 48000.0, 100);
+
+    const auto run = runTool ({ "--jobs", "3", "-o", path ("renders"), a.getFullPathName(), path ("missing.wav"), b.getFullPathName(),
+                                path ("elsewhere/a.wav"), "--analyze" });
+
+    EXPECT_EQ (run.exitCode, 3) << run.output; // the worst: a second "a.wav" may not land on the first one's render
+    EXPECT_TRUE (run.output.contains ("missing.wav: cannot find the input file")) << run.output;
+    EXPECT_TRUE (run.output.contains ("another input of this batch also renders to")) << run.output;
+    EXPECT_EQ (readAudio (file ("renders/a-vornel.wav")).samples.getNumSamples(), 20000);
+    EXPECT_EQ (readAudio (file ("renders/b-vornel.flac")).samples.getNumSamples(), 9000);
+    EXPECT_EQ (readAudio (a).samples.getNumSamples(), 20000) << "inputs stay as they were";
+
+    // One report per good file, in the order given, each under its own heading.
+    const auto first = run.output.indexOf ("Rendered " + a.getFullPathName());
+    const auto second = run.output.indexOf ("Rendered " + b.getFullPathName());
+    EXPECT_GE (first, 0) << run.output;
+    EXPECT_GT (second, first) << run.output;
+    EXPECT_EQ (run.output.indexOf ("spread   correlation"), run.output.indexOf (first, "spread   correlation"));
 }

@@ -175,7 +175,8 @@ namespace render
             // Keep the input's own spelling (".aif", ".wave") when the format stays the same.
             const auto extension = inputFormat == format ? options.input.getFileExtension()
                                                          : createFormat (format)->getFileExtensions()[0];
-            plan.file = options.input.getSiblingFile (options.input.getFileNameWithoutExtension() + "-vornel" + extension);
+            const auto folder = options.outputFolder != juce::File() ? options.outputFolder : options.input.getParentDirectory();
+            plan.file = folder.getChildFile (options.input.getFileNameWithoutExtension() + "-vornel" + extension);
         }
 
         plan.bits = options.bits.value_or (defaultBits (format, input));

@@ -176,8 +176,22 @@ namespace render
         auto& presets = processor.getPresetManager();
         const auto wanted = name.trim();
 
+        const auto refuseFile = [&outcome, &presets] (const juce::File& file)
+        {
+            if (const auto problem = presets.problemWithPresetFile (file); problem.isNotEmpty())
+            {
+                outcome.error = "cannot use the preset file " + file.getFullPathName() + ": " + problem;
+                outcome.code = exitPreset;
+            }
+
+            return ! outcome.ok();
+        };
+
         if (wanted.equalsIgnoreCase (defaultPreset))
         {
+            if (presets.hasUserDefault() && refuseFile (presets.defaultFile()))
+                return outcome;
+
             presets.loadDefault();
             return outcome;
         }
@@ -198,6 +212,9 @@ namespace render
             outcome.error = "unknown preset '" + name + "'; available presets: " + presetNames (processor).joinIntoString (", ");
             return outcome;
         }
+
+        if (! found->isFactory && refuseFile (found->file))
+            return outcome;
 
         presets.loadPreset ((int) std::distance (entries.begin(), found));
         return outcome;

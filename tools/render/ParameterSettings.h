@@ -12,6 +12,7 @@ namespace render
     struct SettingOutcome
     {
         juce::String error;
+        ExitCode code = exitUsage; // when there is an error
         juce::StringArray warnings;
 
         bool ok() const noexcept { return error.isEmpty(); }
@@ -26,7 +27,8 @@ namespace render
     juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id);
 
     // The one place --preset names are resolved, through the processor's preset store. An empty name means
-    // Init; "Default" is the user's Default.
+    // Init; "Default" is the user's Default. A user file that is not one of our presets is refused, never
+    // rendered as Init.
     SettingOutcome applyPreset (corvane::CorvaneProcessor& processor, const juce::String& name);
 
     // One --set: a plain number in the parameter's units or text its own parser reads.

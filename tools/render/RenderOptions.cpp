@@ -124,7 +124,8 @@ namespace render
                 return parsed;
             }
 
-            const auto isSwitch = argument == "--tail" || argument == "--force" || argument == "-q" || argument == "--quiet";
+            const auto isSwitch = argument == "--tail" || argument == "--force" || argument == "-q" || argument == "--quiet"
+                               || argument == "--analyze" || argument == "--json";
 
             if (isSwitch)
             {
@@ -135,6 +136,10 @@ namespace render
                     options.tail = true;
                 else if (argument == "--force")
                     options.force = true;
+                else if (argument == "--analyze")
+                    options.analyze = true;
+                else if (argument == "--json")
+                    options.json = true;
                 else
                     options.quiet = true;
 
@@ -142,7 +147,7 @@ namespace render
             }
 
             const auto takesValue = argument == "-o" || argument == "--output" || argument == "--preset" || argument == "--set"
-                                 || argument == "--block" || argument == "--format" || argument == "--bits";
+                                 || argument == "--block" || argument == "--format" || argument == "--bits" || argument == "--jobs";
 
             if (! takesValue)
                 return fail ("unknown option '" + argument + "'");
@@ -187,6 +192,15 @@ namespace render
                 if (! options.format.has_value())
                     return fail ("--format must be wav, aiff or flac, got '" + *value + "'");
             }
+            else if (argument == "--jobs")
+            {
+                const auto jobs = parseWholeNumber (*value);
+
+                if (! jobs.has_value() || *jobs < 1 || *jobs > maxJobs)
+                    return fail ("--jobs must be a whole number from 1 to " + juce::String (maxJobs) + ", got '" + *value + "'");
+
+                options.jobs = *jobs;
+            }
             else
             {
                 const auto bits = parseWholeNumber (*value);
@@ -201,25 +215,41 @@ namespace render
         if (inputs.isEmpty())
             return fail ("no input file given");
 
-        if (inputs.size() > 1)
-            return fail ("one input file at a time (got " + juce::String (inputs.size())
-                         + "); run the tool once per file to render several");
+        if (options.json && ! options.analyze)
+            return fail ("--json writes the --analyze report; add --analyze");
 
-        options.input = workingDirectory.getChildFile (inputs[0]);
+        for (const auto& name : inputs)
+            options.inputs.add (workingDirectory.getChildFile (name));
+
+        options.input = options.inputs.getFirst();
+
+        // Several renders need a folder to go to, not one file name for all of them.
+        if (options.inputs.size() > 1 && options.output != juce::File())
+        {
+            if (! options.output.isDirectory())
+                return fail ("with several inputs, -o names an existing folder for their renders, got '"
+                             + options.output.getFullPathName() + "'");
+
+            options.outputFolder = std::exchange (options.output, juce::File());
+        }
+
         return parsed;
     }
 
     juce::String usageText (const juce::String& parameterTable, const juce::StringArray& presetNames)
     {
         juce::String text;
-        text << "Usage: vornel-render [options] INPUT\n"
+        text << "Usage: vornel-render [options] INPUT...\n"
                 "\n"
-                "Renders an audio file offline through Vornel Imager, driving the processor exactly as a host does.\n"
+                "Renders audio files offline through Vornel Imager, driving the processor exactly as a host does.\n"
                 "INPUT is a mono or stereo WAV, AIFF or FLAC file (Ogg Vorbis also reads). The output keeps the\n"
-                "input's sample rate, channel count and length to the sample.\n"
+                "input's sample rate, channel count and length to the sample. Several inputs render one after the\n"
+                "other (or side by side with --jobs), each with its own output and report; one failing file stops\n"
+                "none of the others.\n"
                 "\n"
                 "Options:\n"
-                "  -o, --output FILE   where to write; default: INPUT's name plus \"-vornel\", beside it\n"
+                "  -o, --output FILE   where to write; default: INPUT's name plus \"-vornel\", beside it.\n"
+                "                      With several inputs, a folder: each render goes there under its default name\n"
                 "      --format FMT    wav, aiff or flac; default: from the output's extension, else the input's format\n"
                 "      --bits N        16, 24 or 32 (32-bit float, WAV only); default: the input's depth, or 24\n"
                 "                      where the output format cannot store it\n"
@@ -233,6 +263,14 @@ namespace render
              << " (default 512)\n"
                 "      --tail          append the processor's tail after the end of the input\n"
                 "      --force         overwrite an existing output file (never the input itself)\n"
+                "      --analyze       measure each file before and after the imager and print a report: stereo\n"
+                "                      spread and correlation, integrated loudness (BS.1770, LUFS), peak and the\n"
+                "                      level lost when folded to mono, for the whole file and for each band.\n"
+                "                      Writes a render only when -o is given\n"
+                "      --json          with --analyze: the report as one JSON document on standard output\n"
+                "      --jobs N        render up to N files at once, 1.."
+             << maxJobs
+             << " (default 1)\n"
                 "  -q, --quiet         no progress bar and no summary; warnings and errors still show\n"
                 "  -h, --help          show this text\n"
                 "      --version       show the version\n"
@@ -247,11 +285,15 @@ namespace render
                 "The output is written to a temporary file beside it and moved into place only when the render\n"
                 "succeeded, so a failed or interrupted render leaves no partial file.\n"
                 "\n"
-                "Exit codes:\n"
+                "Spread: 0 % is mono, 100 % side as loud as mid (fully wide: left and right unrelated), 200 % side\n"
+                "only. Up to 100 % it is the side's level as a share of the mid's, so a band's width setting scales it.\n"
+                "\n"
+                "Exit codes (with several inputs, the worst of them):\n"
                 "  0    rendered\n"
                 "  1    usage error: bad option or value, unknown parameter or preset\n"
                 "  2    input error: missing, unreadable or unsupported file, or not mono or stereo\n"
                 "  3    output error: output exists (use --force), is the input, or cannot be written\n"
+                "  4    preset error: the preset's file is empty, damaged, or not a preset of this plug-in\n"
                 "  130  interrupted\n";
         return text;
     }

@@ -14,6 +14,7 @@ namespace render
         exitUsage = 1,
         exitInput = 2,
         exitOutput = 3,
+        exitPreset = 4,
         exitInterrupted = 130
     };
 
@@ -41,8 +42,10 @@ namespace render
     struct RenderOptions
     {
         Action action = Action::render;
-        juce::File input;
-        juce::File output; // none: named after the input, beside it
+        juce::Array<juce::File> inputs;
+        juce::File input;        // the one file a render is for (one of inputs)
+        juce::File output;       // none: named after the input, beside it or in outputFolder
+        juce::File outputFolder; // several inputs: -o names the folder their renders go to
         juce::String preset;
         std::vector<ParameterSetting> settings; // in command-line order, applied after the preset
         int blockSize = 512;
@@ -51,7 +54,12 @@ namespace render
         bool tail = false;
         bool force = false;
         bool quiet = false;
+        bool analyze = false; // measure and report; writes a render only when -o is given
+        bool json = false;    // the report as one JSON document
+        int jobs = 1;         // files rendered at once
     };
+
+    inline constexpr int maxJobs = 64;
 
     inline constexpr int minBlockSize = 1;
     inline constexpr int maxBlockSize = 65536;

@@ -70,7 +70,7 @@ namespace render
         return std::isfinite (seconds) && seconds > 0.0 ? (juce::int64) std::llround (seconds * sampleRate) : 0;
     }
 
-    RenderOutcome renderThrough (juce::AudioProcessor& processor, juce::AudioFormatReader& input, PendingOutput& output,
+    RenderOutcome renderThrough (juce::AudioProcessor& processor, juce::AudioFormatReader& input, PendingOutput* output,
                                  const RenderSettings& settings)
     {
         const auto channels = (int) input.numChannels;
@@ -93,6 +93,7 @@ namespace render
         const auto chunkSize = chunkSizeFor (blockSize);
 
         juce::AudioBuffer<float> chunk (channels, chunkSize);
+        juce::AudioBuffer<float> unprocessed (channels, settings.measure ? chunkSize : 0);
         juce::MidiBuffer midi;
         OfflinePlayHead playHead (sampleRate);
         PreparedProcessor prepared (processor, playHead, sampleRate, blockSize);
@@ -112,6 +113,9 @@ namespace render
             if (fromInput > 0 && ! input.read (&chunk, 0, fromInput, start, true, true))
                 return failure (exitInput, "reading the input failed at sample " + juce::String (start));
 
+            if (settings.measure)
+                unprocessed.makeCopyOf (chunk, true);
+
             for (int offset = 0; offset < length; offset += blockSize)
             {
                 const auto blockLength = juce::jmin (blockSize, length - offset);
@@ -121,7 +125,10 @@ namespace render
                 midi.clear();
             }
 
-            if (! output.write (chunk, length))
+            if (settings.measure)
+                settings.measure (unprocessed, chunk, length);
+
+            if (output != nullptr && ! output->write (chunk, length))
                 return failure (exitOutput, "writing the output failed at sample " + juce::String (start));
 
             outcome.samplesWritten += length;

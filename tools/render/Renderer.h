@@ -24,13 +24,16 @@ namespace render
         bool withTail = false;
         std::function<void (double fractionDone)> progress; // optional
         const std::atomic<bool>* stopRequested = nullptr;   // optional
+
+        // Optional: every chunk as it went in and as it came out, for measuring.
+        std::function<void (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out, int numSamples)> measure;
     };
 
     // Samples the processor asks to be rendered after the input ends.
     juce::int64 tailSamples (const juce::AudioProcessor& processor, double sampleRate);
 
     // Drives the processor as a host does for an offline bounce: bus layout for the input's channels,
-    // prepareToPlay, processBlock per block, releaseResources.
-    RenderOutcome renderThrough (juce::AudioProcessor& processor, juce::AudioFormatReader& input, PendingOutput& output,
+    // prepareToPlay, processBlock per block, releaseResources. Without an output it only measures.
+    RenderOutcome renderThrough (juce::AudioProcessor& processor, juce::AudioFormatReader& input, PendingOutput* output,
                                  const RenderSettings& settings);
 }

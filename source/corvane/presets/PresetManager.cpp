@@ -194,6 +194,26 @@ namespace corvane
         return replaceAtomically (file, [&xml] (juce::OutputStream& out) { xml->writeTo (out, {}); });
     }
 
+    juce::String PresetManager::problemWithPresetFile (const juce::File& file) const
+    {
+        if (! file.existsAsFile())
+            return "the file does not exist";
+
+        if (file.getSize() == 0)
+            return "the file is empty";
+
+        const auto xml = xml::parseFile (file);
+
+        if (xml == nullptr)
+            return "the file is not a readable preset (damaged, truncated or not XML)";
+
+        if (const auto plugin = xml->getStringAttribute ("plugin"); plugin != pluginName)
+            return plugin.isEmpty() ? juce::String ("the file is not a preset of this plug-in")
+                                    : "the preset was written by another product (\"" + plugin + "\")";
+
+        return {};
+    }
+
     bool PresetManager::saveAsDefault()
     {
         if (! defaultFile().getParentDirectory().createDirectory() || ! writePresetFile (defaultFile(), {}))

@@ -64,6 +64,11 @@ namespace corvane
         // empty when nothing is left.
         static juce::String legalName (const juce::String& name);
 
+        // Why a user preset or Default file is not one of this product's presets (missing, empty, not
+        // readable XML, written by another product); empty when it is. Loading such a file changes nothing,
+        // so a caller that must not carry on silently (a batch render) asks first.
+        juce::String problemWithPresetFile (const juce::File& file) const;
+
         //== Operations ==============================================================================
         void loadPreset (int index);
         void loadDefault();
