@@ -34,11 +34,14 @@ namespace
     }
 
     // The whole audio path as a host drives it: processBlock on a stereo 48 kHz block, frame included.
+    // analysis 1: a width screen is open, so every block is copied for its spread analysis.
     void imager (benchmark::State& state, Scene scene)
     {
         const auto blockSize = (int) state.range (0);
+        const auto analysisShown = state.range (1) != 0;
 
         width::WidthProcessor processor;
+        processor.analysisFeed.setWanted (analysisShown);
 
         if (scene == Scene::uniformWidth)
             for (auto id : { "lowWidth", "midWidth", "highWidth" })
@@ -66,6 +69,7 @@ namespace
         juce::AudioBuffer<float> block (2, blockSize);
         juce::MidiBuffer midi;
         std::vector<width::ScopePoint> points (width::WidthProcessor::scopeCapacity);
+        std::vector<width::AnalysisFrame> analysisFrames (width::AnalysisFeed::capacity);
         auto& crossover1 = parameter (processor, "xover1");
         auto& crossover2 = parameter (processor, "xover2");
         int position = 0;
@@ -92,7 +96,10 @@ namespace
 
             // An open editor drains the scope; counted here, it only makes the figures conservative.
             if (position % 8192 < blockSize)
+            {
                 processor.readScope (points.data(), (int) points.size());
+                processor.analysisFeed.read (analysisFrames.data(), (int) analysisFrames.size());
+            }
         }
 
         const auto frames = (double) state.iterations() * blockSize;
@@ -102,7 +109,11 @@ namespace
 
     void blockSizes (benchmark::internal::Benchmark* b)
     {
-        b->ArgName ("block")->Arg (32)->Arg (128)->Arg (512)->Arg (2048)->Unit (benchmark::kMicrosecond);
+        b->ArgNames ({ "block", "analysis" })->Unit (benchmark::kMicrosecond);
+
+        for (const auto block : { 32, 128, 512, 2048 })
+            for (const auto analysis : { 0, 1 })
+                b->Args ({ block, analysis });
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "corvane/look/Drawing.h"
 #include "corvane/look/Fonts.h"
+#include "corvane/look/MenuPlacement.h"
 #include "corvane/look/Palette.h"
 #include "corvane/mirel/Material.h"
 
@@ -15,10 +16,6 @@ namespace corvane
         constexpr int dragThreshold = 3;
         constexpr float dragSweepPixels = 220.0f;
 
-        double nowSeconds()
-        {
-            return juce::Time::getMillisecondCounterHiRes() / 1000.0;
-        }
 
         const juce::String& infinity()
         {
@@ -87,7 +84,7 @@ namespace corvane
           attachment (p, [this] (float v) { parameterChanged (v); }, undoManager),
           name (knobName),
           style (knobStyle),
-          frameAttachment (this, [this] { frameStep (nowSeconds()); })
+          frames (this, [this] (double seconds) { frameStep (seconds); })
     {
         setRepaintsOnMouseActivity (false);
         setWantsKeyboardFocus (true);
@@ -213,7 +210,7 @@ namespace corvane
 
     void Knob::showMenu()
     {
-        buildMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+        buildMenu().showMenuAsync (menuBeside (*this),
                                    [safe = juce::WeakReference<Knob> (this)] (int result)
                                    {
                                        if (auto* knob = safe.get())

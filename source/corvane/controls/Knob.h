@@ -2,6 +2,7 @@
 
 #include "corvane/look/Glide.h"
 #include "WheelRules.h"
+#include "corvane/look/FrameSource.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -60,7 +61,7 @@ namespace corvane
         void showTextEntry();
         void closeTextEntry();
 
-        // One display frame at time t (seconds); the VBlankAttachment calls this.
+        // One display frame at time t (seconds); the frame source calls this.
         void frameStep (double seconds);
 
         float getValue() const noexcept { return value; }
@@ -133,7 +134,7 @@ namespace corvane
         Glide hoverGlide { 0.0f, 0.0f, 80.0f };
         Glide dragGlide { 0.0f, 0.0f, 60.0f };
         FrameClock frameClock;
-        juce::VBlankAttachment frameAttachment;
+        FrameSource frames;
 
         bool pendingDrag = false, dragging = false;
         juce::Point<int> dragAnchor;

@@ -10,7 +10,7 @@ namespace corvane
 {
     ToggleChip::ToggleChip (const juce::String& labelText, juce::RangedAudioParameter* parameter, juce::UndoManager* undoManager)
         : text (labelText),
-          frameAttachment (this, [this] { frameStep (juce::Time::getMillisecondCounterHiRes() / 1000.0); })
+          frames (this, [this] (double seconds) { frameStep (seconds); })
     {
         setMouseCursor (juce::MouseCursor::PointingHandCursor);
         setWantsKeyboardFocus (true);

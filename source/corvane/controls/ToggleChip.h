@@ -1,6 +1,7 @@
 #pragma once
 
 #include "corvane/look/Glide.h"
+#include "corvane/look/FrameSource.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -32,7 +33,7 @@ namespace corvane
         void toggle();
         int getIdealWidth() const;
 
-        // One display frame at time t (seconds); the VBlankAttachment calls this.
+        // One display frame at time t (seconds); the frame source calls this.
         void frameStep (double seconds);
 
         // Draws the focus ring without keyboard focus (previews and the gallery).
@@ -56,7 +57,7 @@ namespace corvane
 
         std::unique_ptr<juce::ParameterAttachment> attachment;
         FrameClock frameClock;
-        juce::VBlankAttachment frameAttachment;
+        FrameSource frames;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ToggleChip)
     };

@@ -7,6 +7,7 @@
 #include "corvane/look/Family.h"
 #include "corvane/look/Fonts.h"
 #include "corvane/look/Logo.h"
+#include "corvane/look/MenuPlacement.h"
 #include "corvane/state/StateTree.h"
 
 #include <cmath>
@@ -725,6 +726,6 @@ namespace corvane
 
     void HeaderBar::showSettingsMenu()
     {
-        buildSettingsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&settingsButton));
+        buildSettingsMenu().showMenuAsync (menuBeside (settingsButton));
     }
 }

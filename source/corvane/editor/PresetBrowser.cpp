@@ -5,6 +5,7 @@
 #include "corvane/controls/PressHandler.h"
 #include "corvane/look/Drawing.h"
 #include "corvane/look/Fonts.h"
+#include "corvane/look/MenuPlacement.h"
 #include "corvane/look/Palette.h"
 
 #include <cmath>
@@ -403,7 +404,7 @@ namespace corvane
         const auto key = presets.favouriteKey (i);
         menuOpen = true;
 
-        buildActionsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&getKey (moreKey)),
+        buildActionsMenu().showMenuAsync (menuBeside (getKey (moreKey)),
                                           [weak = juce::WeakReference<PresetBrowser> (this), i, key] (int result)
                                           {
                                               if (auto* browser = weak.get())

@@ -26,10 +26,6 @@ namespace mirel
 
         const char* helpText = "Output: peak meter. Click it to reset the peak and the clip lamps";
 
-        double nowSeconds()
-        {
-            return juce::Time::getMillisecondCounterHiRes() / 1000.0;
-        }
 
         // A peak in dB, bounded so that silence, overloads and non-finite samples all stay drawable.
         float peakDb (float peak)
@@ -56,7 +52,7 @@ namespace mirel
         : source (meterSource),
           knobs (std::move (stripKnobs)),
           label (title),
-          frameAttachment (this, [this] { frameStep (nowSeconds()); })
+          frames (this, [this] (double seconds) { frameStep (seconds); })
     {
         for (auto* knob : knobs)
             if (knob != nullptr)

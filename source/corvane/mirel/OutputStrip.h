@@ -5,6 +5,7 @@
 
 #include "corvane/look/Glide.h"
 #include "corvane/processor/LevelMeterSource.h"
+#include "corvane/look/FrameSource.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -30,7 +31,7 @@ namespace mirel
             bool clip = false;
         };
 
-        // One display frame at time t (seconds); the VBlankAttachment calls this.
+        // One display frame at time t (seconds); the frame source calls this.
         void frameStep (double seconds);
         // Clears the peak readout, the hold lines and the clip lamps.
         void resetPeaks();
@@ -76,7 +77,7 @@ namespace mirel
         Shown lastShown;
         int frameRepaints = 0;
         corvane::FrameClock frameClock;
-        juce::VBlankAttachment frameAttachment;
+        corvane::FrameSource frames;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputStrip)
     };

@@ -36,10 +36,6 @@ namespace width
 
         const juce::String minus (juce::CharPointer_UTF8 ("\xe2\x88\x92"));
 
-        double nowSeconds()
-        {
-            return juce::Time::getMillisecondCounterHiRes() / 1000.0;
-        }
 
         juce::Rectangle<int> pixelsAround (juce::Rectangle<float> r)
         {
@@ -111,7 +107,7 @@ namespace width
 
     WidthScreen::WidthScreen (WidthProcessor& p)
         : processor (p),
-          frameAttachment (this, [this] { frameStep (nowSeconds()); })
+          frames (this, [this] (double seconds) { frameStep (seconds); })
     {
         setOpaque (true);
         points.resize ((size_t) WidthProcessor::scopeCapacity);

@@ -4,6 +4,7 @@
 #include "corvane/mirel/Finish.h"
 #include "width/BandAnalysis.h"
 #include "width/ScopePoint.h"
+#include "corvane/look/FrameSource.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -214,7 +215,7 @@ namespace width
         int backgroundRenders = 0;
 
         corvane::FrameClock frameClock;
-        juce::VBlankAttachment frameAttachment;
+        corvane::FrameSource frames;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WidthScreen)
     };

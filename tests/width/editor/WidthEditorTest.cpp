@@ -2,6 +2,7 @@
 
 #include "corvane/controls/ControlTestSupport.h"
 #include "corvane/editor/ForcedSkin.h"
+#include "corvane/look/LookTestSupport.h"
 #include "corvane/look/Palette.h"
 #include "corvane/mirel/Finish.h"
 
@@ -343,4 +344,51 @@ TEST (WidthEditor, closingWithTimersAndADragPendingLeavesNothingBehind)
     // The drag's change is one undo step that undoes cleanly after the editor is gone.
     EXPECT_TRUE (open.processor.getUndoManager().undo());
     EXPECT_FLOAT_EQ (open.processor.getParameterTree().getParameter ("midWidth")->getValue(), before);
+}
+
+// The whole editor in a window, driven only by the display's frames (the timer's where the display gives
+// no blank, as under Wine): while audio plays, its scope and its meter move between two moments.
+TEST (WidthEditor, animatesOnTheDesktopFromDisplayFramesAlone)
+{
+    ASSERT_NE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), nullptr) << "needs a display";
+
+    testing_support::SandboxHome home;
+    width::WidthProcessor processor;
+    processor.prepareToPlay (48000.0, 800);
+    std::unique_ptr<width::WidthEditor> editor (dynamic_cast<width::WidthEditor*> (processor.createEditorIfNeeded()));
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor->setVisible (true);
+
+    juce::AudioBuffer<float> block (2, 800);
+    juce::MidiBuffer midi;
+    juce::Random random (5);
+
+    // Plays for a while, as a host's audio thread would beside the display.
+    const auto playFor = [&] (int milliseconds)
+    {
+        for (auto until = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds; juce::Time::getMillisecondCounter() < until;)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 800; ++i)
+                    block.setSample (ch, i, 0.6f * random.nextFloat() - 0.3f);
+
+            processor.processBlock (block, midi);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (16);
+        }
+    };
+
+    playFor (800);
+    const auto& screen = editor->getScreen();
+    const auto firstTrail = screen.getScopeImage().createCopy();
+    const auto firstPeak = editor->getStrip().getMaxPeak();
+    ASSERT_TRUE (firstTrail.isValid()) << "no frame ran";
+    EXPECT_GT (firstPeak, -20.0f) << "the meter never moved"; // the noise peaks at -10 dBFS
+
+    playFor (300);
+    EXPECT_FALSE (corvane::test::sameImages (firstTrail, screen.getScopeImage())) << "the scope stood still";
+    EXPECT_FALSE (screen.getCorrText().isEmpty());
+
+    editor->removeFromDesktop();
+    processor.editorBeingDeleted (editor.get());
 }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace corvane
+{
+    // Display frames for an animated component. They come from the display's vertical blank while blanks
+    // arrive; after about 100 ms without one (Wine, some remote and virtual displays never give any) from a
+    // timer at the display's rate, 60 Hz when unknown; and from the blank again once blanks return. Both
+    // hand the frame the same clock.
+    class FrameSource final : private juce::Timer
+    {
+    public:
+        FrameSource (juce::Component* component, std::function<void (double seconds)> onFrame);
+        ~FrameSource() override;
+
+        // Seconds on the clock every frame sees.
+        static double now() noexcept;
+
+        bool isRunningFromTimer() const noexcept { return fromTimer; }
+
+        // Tests: every source acts as if its display gave no blanks.
+        static void ignoreBlanksForTesting (bool shouldIgnore) noexcept;
+
+        static constexpr double blankTimeoutSeconds = 0.1;
+
+    private:
+        void blank();
+        void timerCallback() override;
+        void watch();
+        int timerRateHz() const;
+
+        juce::Component& component;
+        std::function<void (double)> onFrame;
+        double lastBlank = 0.0;
+        bool fromTimer = false;
+        juce::VBlankAttachment blanks;
+
+        JUCE_DECLARE_NON_COPYABLE (FrameSource)
+    };
+}

@@ -1,0 +1,73 @@
+// Frames on a real display, and on one that gives no vertical blank (Wine, some remote and virtual displays).
+#include "corvane/look/FrameSource.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    struct CountedFrames
+    {
+        std::vector<double> times;
+
+        int since (double t) const { return (int) std::count_if (times.begin(), times.end(), [t] (double s) { return s >= t; }); }
+    };
+
+    void runFor (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    struct NoBlanks
+    {
+        NoBlanks() { corvane::FrameSource::ignoreBlanksForTesting (true); }
+        ~NoBlanks() { corvane::FrameSource::ignoreBlanksForTesting (false); }
+    };
+}
+
+TEST (FrameSource, fallsBackToATimerWithoutBlanksAndReturnsToTheBlankWhenTheyCome)
+{
+    ASSERT_NE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), nullptr) << "needs the test display";
+
+    juce::Component window;
+    window.setBounds (40, 40, 120, 80);
+    CountedFrames counted;
+    corvane::FrameSource source (&window, [&] (double seconds) { counted.times.push_back (seconds); });
+
+    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    window.setVisible (true);
+    runFor (500);
+    ASSERT_GT (counted.since (0.0), 10) << "the display's own blanks drive it";
+    EXPECT_FALSE (source.isRunningFromTimer());
+
+    {
+        const NoBlanks noBlanks;
+        runFor (300);
+        EXPECT_TRUE (source.isRunningFromTimer());
+
+        // Frames keep coming from the timer, on the same clock as the blanks gave.
+        const auto from = corvane::FrameSource::now();
+        runFor (500);
+        EXPECT_GT (counted.since (from), 10);
+        EXPECT_NEAR (counted.times.back(), corvane::FrameSource::now(), 0.1);
+        EXPECT_TRUE (std::is_sorted (counted.times.begin(), counted.times.end()));
+
+        // A hidden component gets none.
+        window.setVisible (false);
+        runFor (200);
+        const auto hidden = corvane::FrameSource::now();
+        runFor (300);
+        EXPECT_EQ (counted.since (hidden), 0);
+        window.setVisible (true);
+        runFor (300);
+        EXPECT_TRUE (source.isRunningFromTimer());
+    }
+
+    // Blanks again: the source goes back to them.
+    runFor (300);
+    EXPECT_FALSE (source.isRunningFromTimer());
+    const auto from = corvane::FrameSource::now();
+    runFor (300);
+    EXPECT_GT (counted.since (from), 5);
+
+    window.removeFromDesktop();
+}

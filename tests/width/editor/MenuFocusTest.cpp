@@ -1,0 +1,113 @@
+// Menus on a display whose window manager gives focus to whatever window the pointer is over (the test
+// display's twm, like i3 and many Linux set-ups): the real pointer moves onto an open menu and its submenu.
+#include "support/SandboxHome.h"
+#include "width/WidthProcessor.h"
+#include "width/editor/WidthEditor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    void dispatchFor (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    void collectMenus (juce::Component& component, std::vector<juce::Component*>& menus)
+    {
+        if (! component.isShowing())
+            return;
+
+        if (auto* handler = component.getAccessibilityHandler(); handler != nullptr && handler->getRole() == juce::AccessibilityRole::popupMenu)
+            menus.push_back (&component);
+
+        for (auto* child : component.getChildren())
+            collectMenus (*child, menus);
+    }
+
+    // Every menu showing, whether a window of its own or inside the editor's window.
+    std::vector<juce::Component*> openMenus()
+    {
+        std::vector<juce::Component*> menus;
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            collectMenus (*desktop.getComponent (i), menus);
+
+        return menus;
+    }
+
+    // A menu's entry by its text, as screen readers find it.
+    juce::Component* entryNamed (juce::Component& menu, const juce::String& text)
+    {
+        for (auto* child : menu.getChildren())
+        {
+            if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
+                return child;
+
+            if (auto* found = entryNamed (*child, text))
+                return found;
+        }
+
+        return nullptr;
+    }
+
+    // The real pointer, warped by the X server: the window manager sees it as a user's move.
+    void movePointerTo (juce::Point<int> screenPosition)
+    {
+        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (screenPosition.toFloat());
+        dispatchFor (400);
+    }
+}
+
+TEST (MenusUnderAnyFocusPolicy, theSettingsMenuAndItsSubmenuStayOpenWhileThePointerMovesOntoThem)
+{
+    ASSERT_TRUE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr) << "needs the test display";
+
+    testing_support::SandboxHome home;
+    width::WidthProcessor processor;
+    std::unique_ptr<width::WidthEditor> editor (dynamic_cast<width::WidthEditor*> (processor.createEditorIfNeeded()));
+    ASSERT_NE (editor, nullptr);
+
+    // A normal window, managed by the window manager like a host's plug-in window.
+    editor->setTopLeftPosition (60, 60);
+    editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    editor->setVisible (true);
+    dispatchFor (600);
+
+    // The pointer comes into the window from outside, so the window manager gives it the focus.
+    for (int attempt = 0; attempt < 5 && ! juce::Process::isForegroundProcess(); ++attempt)
+    {
+        movePointerTo (editor->getScreenBounds().getBottomRight() + juce::Point<int> (40, 40));
+        movePointerTo (editor->getScreenBounds().getCentre());
+    }
+
+    ASSERT_TRUE (juce::Process::isForegroundProcess()) << "the window manager did not give the window the focus";
+
+    // The button's own action, so no synthetic mouse state mixes with the real pointer.
+    editor->getHeader().getSettingsButton().onClick();
+    dispatchFor (300);
+
+    auto menus = openMenus();
+    ASSERT_EQ (menus.size(), 1u) << "the settings menu opens";
+
+    // Onto its first entry, "Interface size": the menu stays and its submenu opens beside it.
+    const auto menuArea = menus.front()->getScreenBounds();
+    auto* sizes = entryNamed (*menus.front(), "Interface size");
+    ASSERT_NE (sizes, nullptr);
+    movePointerTo (sizes->getScreenBounds().getCentre());
+    dispatchFor (600);
+    menus = openMenus();
+    ASSERT_EQ (menus.size(), 2u) << "the menu closed, or its submenu did not open, when the pointer moved onto it";
+
+    // Onto the submenu: both stay.
+    const auto submenu = std::find_if (menus.begin(), menus.end(), [&] (auto* menu) { return menu->getScreenBounds() != menuArea; });
+    ASSERT_NE (submenu, menus.end());
+    movePointerTo ((*submenu)->getScreenBounds().getCentre());
+    EXPECT_EQ (openMenus().size(), 2u) << "the submenu closed under the pointer";
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    dispatchFor (100);
+    editor->removeFromDesktop();
+    processor.editorBeingDeleted (editor.get());
+}
