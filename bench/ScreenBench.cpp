@@ -31,6 +31,8 @@ namespace
     {
         Scene()
         {
+            // Prepared, so the analysis feed carries its rate and every frame measures the bands' spread.
+            processor.prepareToPlay (48000.0, framePoints);
             corvane::setPalette (corvane::Skin::material, {});
             screen.setSize (820, 476);
             screen.drawsOffScreen = true;
@@ -123,6 +125,26 @@ namespace
 }
 
 // Arguments: scale, then 0 for an RGB target or 1 for ARGB.
+// The bands' spread analysis alone: one frame of input and output, split and measured.
+void spreadAnalysisOfOneFrame (benchmark::State& state)
+{
+    width::BandAnalysis analysis;
+    analysis.prepare (48000.0, 0.3);
+    analysis.setCrossovers (150.0f, 4000.0f);
+    const auto block = wideBlock();
+    std::vector<width::AnalysisFrame> frames ((size_t) framePoints);
+
+    for (int i = 0; i < framePoints; ++i)
+        frames[(size_t) i] = { block.getSample (0, i), block.getSample (1, i), 0.5f * block.getSample (0, i), block.getSample (1, i) };
+
+    for (auto _ : state)
+    {
+        analysis.process (frames.data(), framePoints);
+        benchmark::DoNotOptimize (analysis.output (width::BandAnalysis::high).mid);
+    }
+}
+
+BENCHMARK (spreadAnalysisOfOneFrame)->Unit (benchmark::kMicrosecond);
 BENCHMARK (displayFrameWithAudio)->Args ({ 1, 0 })->Args ({ 2, 0 })->Args ({ 2, 1 })->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (fullRepaint, warm, false)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (fullRepaint, cold, true)->Arg (0)->Unit (benchmark::kMillisecond);

@@ -10,6 +10,11 @@ namespace corvane
 
         // How often a source checks that blanks still come while it runs from them.
         constexpr int watchIntervalMs = 50;
+
+        // Frames come at most this often: animations need no more than 60 a second, and displays (or JUCE
+        // on Linux, without a rate from the display) may blank at 100 Hz and above. A little under 1/60 s,
+        // so a 60 Hz display's jitter never drops a frame.
+        constexpr double shortestFrameInterval = 1.0 / 60.0 - 0.002;
     }
 
     FrameSource::FrameSource (juce::Component* c, std::function<void (double)> callback)
@@ -46,7 +51,7 @@ namespace corvane
     {
         if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (component.getScreenBounds()))
             if (display->verticalFrequencyHz.has_value() && *display->verticalFrequencyHz >= 24.0)
-                return juce::jlimit (24, 240, juce::roundToInt (*display->verticalFrequencyHz));
+                return juce::jlimit (24, 60, juce::roundToInt (*display->verticalFrequencyHz));
 
         return 60;
     }
@@ -60,7 +65,10 @@ namespace corvane
 
         if (fromTimer)
             watch();
+        else if (lastBlank - lastFrame < shortestFrameInterval)
+            return;
 
+        lastFrame = lastBlank;
         onFrame (lastBlank);
     }
 
@@ -83,6 +91,7 @@ namespace corvane
             startTimerHz (timerRateHz());
         }
 
+        lastFrame = t;
         onFrame (t);
     }
 }

@@ -9,7 +9,7 @@ namespace corvane
     // Display frames for an animated component. They come from the display's vertical blank while blanks
     // arrive; after about 100 ms without one (Wine, some remote and virtual displays never give any) from a
     // timer at the display's rate, 60 Hz when unknown; and from the blank again once blanks return. Both
-    // hand the frame the same clock.
+    // hand the frame the same clock, and neither runs faster than 60 frames a second.
     class FrameSource final : private juce::Timer
     {
     public:
@@ -34,7 +34,7 @@ namespace corvane
 
         juce::Component& component;
         std::function<void (double)> onFrame;
-        double lastBlank = 0.0;
+        double lastBlank = 0.0, lastFrame = 0.0;
         bool fromTimer = false;
         juce::VBlankAttachment blanks;
 
