@@ -49,9 +49,11 @@ namespace width
 
     float WidthProcessor::snappedWidth (const juce::AudioParameterFloat& width) noexcept
     {
-        // Anything that reads as 100 % acts as exactly 100 %, so the neutral path can engage.
+        // Anything that reads as 100 % acts as exactly 100 %, so the neutral path can engage. The range that
+        // rounds to 100 (halves to even), spelled out: MinGW's nearbyint saves and restores the whole
+        // floating-point environment, and this runs six times a block.
         const auto value = width.get();
-        return std::nearbyint (value) == 100.0f ? 100.0f : value;
+        return value >= 99.5f && value <= 100.5f ? 100.0f : value;
     }
 
     float WidthProcessor::gainTarget() noexcept

@@ -4,6 +4,8 @@
 
 #include <VornelBinaryData.h>
 
+#include <cstring>
+
 namespace corvane
 {
     JUCE_IMPLEMENT_SINGLETON (FontCache)
@@ -52,6 +54,62 @@ namespace corvane
         }
     }
 
+    juce::MemoryBlock withWindowsMetricsMatched (const void* data, size_t size)
+    {
+        juce::MemoryBlock font (data, size);
+        auto* bytes = static_cast<juce::uint8*> (font.getData());
+
+        const auto read16 = [&] (size_t at) { return (juce::uint16) ((bytes[at] << 8) | bytes[at + 1]); };
+        const auto read32 = [&] (size_t at) { return ((juce::uint32) read16 (at) << 16) | read16 (at + 2); };
+        const auto write16 = [&] (size_t at, juce::uint16 v) { bytes[at] = (juce::uint8) (v >> 8); bytes[at + 1] = (juce::uint8) v; };
+        const auto write32 = [&] (size_t at, juce::uint32 v) { write16 (at, (juce::uint16) (v >> 16)); write16 (at + 2, (juce::uint16) v); };
+
+        if (size < 12)
+            return font;
+
+        struct Table { size_t record = 0, offset = 0, length = 0; };
+        Table hhea, os2;
+        const auto numTables = (size_t) read16 (4);
+
+        for (size_t i = 0; i < numTables && 12 + 16 * (i + 1) <= size; ++i)
+        {
+            const auto record = 12 + 16 * i;
+            const Table table { record, read32 (record + 8), read32 (record + 12) };
+
+            if (table.offset + table.length > size)
+                continue;
+
+            if (std::memcmp (bytes + record, "hhea", 4) == 0)
+                hhea = table;
+            else if (std::memcmp (bytes + record, "OS/2", 4) == 0)
+                os2 = table;
+        }
+
+        if (hhea.length < 10 || os2.length < 78)
+            return font;
+
+        const auto ascender = (juce::int16) read16 (hhea.offset + 4);
+        const auto descender = (juce::int16) read16 (hhea.offset + 6);
+
+        if (ascender <= 0 || descender > 0)
+            return font;
+
+        write16 (os2.offset + 74, (juce::uint16) ascender);
+        write16 (os2.offset + 76, (juce::uint16) -descender);
+
+        // The table's checksum, for readers that check it: the sum of its big-endian words, zero-padded.
+        juce::uint32 sum = 0;
+        for (size_t at = 0; at < os2.length; at += 4)
+        {
+            juce::uint8 word[4] {};
+            std::memcpy (word, bytes + os2.offset + at, std::min<size_t> (4, os2.length - at));
+            sum += ((juce::uint32) word[0] << 24) | ((juce::uint32) word[1] << 16) | ((juce::uint32) word[2] << 8) | word[3];
+        }
+
+        write32 (os2.record + 4, sum);
+        return font;
+    }
+
     FontCache& FontCache::get()
     {
         return *getInstance();
@@ -69,7 +127,16 @@ namespace corvane
         if (slot == nullptr)
         {
             const auto file = fileFor (face);
+
+           #if JUCE_WINDOWS
+            // GDI sizes by the Windows metrics; the script faces keep theirs tall for their swashes, which
+            // would draw them at about 40 % of their size there.
+            auto& data = fontData[(size_t) face];
+            data = withWindowsMetricsMatched (file.data, (size_t) file.size);
+            slot = juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
+           #else
             slot = juce::Typeface::createSystemTypefaceFor (file.data, (size_t) file.size);
+           #endif
         }
 
         return slot;

@@ -44,7 +44,13 @@ namespace corvane
         FontCache() = default;
 
         std::array<juce::Typeface::Ptr, (size_t) Face::count> faces;
+        std::array<juce::MemoryBlock, (size_t) Face::count> fontData; // what the faces were made from, where it was changed
     };
+
+    // A TrueType font whose Windows line metrics (OS/2 usWinAscent and usWinDescent, by which GDI sizes
+    // text) are set to its ascender and descender (hhea, by which FreeType and CoreText size it), so the
+    // face draws at one size on every platform. Data that is no TrueType font comes back as it was.
+    juce::MemoryBlock withWindowsMetricsMatched (const void* data, size_t size);
 
     // A font of one embedded face at height h (ascent plus descent, in pixels).
     juce::Font embeddedFont (FontCache::Face face, float height);

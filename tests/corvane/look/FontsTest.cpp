@@ -2,8 +2,11 @@
 #include "corvane/look/Drawing.h"
 #include "corvane/look/Fonts.h"
 
+#include <VornelBinaryData.h>
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 
 using namespace corvane;
@@ -37,6 +40,46 @@ TEST (Fonts, everyEmbeddedFaceLoadsWithItsOwnNameAndStyle)
     }
 
     EXPECT_EQ (names.size(), (size_t) Face::count);
+}
+
+TEST (Fonts, windowsLineMetricsFollowTheAscenderSoEveryPlatformDrawsOneSize)
+{
+    const auto metric = [] (const juce::MemoryBlock& font, const char* tag, size_t at)
+    {
+        const auto* bytes = static_cast<const juce::uint8*> (font.getData());
+
+        for (size_t i = 0; i < (size_t) ((bytes[4] << 8) | bytes[5]); ++i)
+            if (std::memcmp (bytes + 12 + 16 * i, tag, 4) == 0)
+            {
+                const auto* r = bytes + 12 + 16 * i + 8;
+                const auto offset = ((size_t) r[0] << 24) | ((size_t) r[1] << 16) | ((size_t) r[2] << 8) | r[3];
+                return (int) (juce::int16) ((bytes[offset + at] << 8) | bytes[offset + at + 1]);
+            }
+
+        return 0;
+    };
+
+    // The script faces keep Windows metrics 2.5 times their ascender and descender for their swashes.
+    const juce::MemoryBlock original (VornelBinary::SedgwickAveDisplayRegularlatin_ttf, (size_t) VornelBinary::SedgwickAveDisplayRegularlatin_ttfSize);
+    ASSERT_EQ (metric (original, "OS/2", 74), 2555);
+
+    const auto matched = withWindowsMetricsMatched (original.getData(), original.getSize());
+    EXPECT_EQ (metric (matched, "OS/2", 74), metric (matched, "hhea", 4));
+    EXPECT_EQ (metric (matched, "OS/2", 76), -metric (matched, "hhea", 6));
+    EXPECT_EQ (matched.getSize(), original.getSize());
+
+    // Where the ascender already sizes the text, the face draws exactly as before.
+    const auto before = juce::Typeface::createSystemTypefaceFor (original.getData(), original.getSize());
+    const auto after = juce::Typeface::createSystemTypefaceFor (matched.getData(), matched.getSize());
+   #if ! JUCE_WINDOWS
+    EXPECT_FLOAT_EQ (juce::Font (before).withHeight (20.0f).getStringWidthFloat ("Vornel"),
+                     juce::Font (after).withHeight (20.0f).getStringWidthFloat ("Vornel"));
+   #endif
+    EXPECT_NEAR (after->getAscent(), 937.0f / (937.0f + 312.0f), 0.01f);
+
+    // Anything else comes back as it was.
+    for (const auto& junk : { juce::MemoryBlock ("OTTO", 4), juce::MemoryBlock (64, true) })
+        EXPECT_EQ (withWindowsMetricsMatched (junk.getData(), junk.getSize()), junk);
 }
 
 TEST (Fonts, interfaceFontIsInterWithAMinimumInMaterialAndScaledGeistElsewhere)
