@@ -1,0 +1,126 @@
+// What the editor costs a host: the built bundle loaded through JUCE's VST3 hosting, its editor in a
+// window on the display, audio played in real time from a thread of its own, as a DAW runs it. The figure
+// is the CPU the process spends outside its audio thread (the host's and the plug-in's message threads,
+// the window's blits), in milliseconds per second. Needs a display (run under Xvfb with a window manager).
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <benchmark/benchmark.h>
+
+#if JUCE_LINUX
+ #include <sys/resource.h>
+ #include <ctime>
+
+namespace
+{
+    enum class Audio
+    {
+        none,     // transport stopped: no process calls
+        silence,  // processed digital silence
+        noise     // a wide signal
+    };
+
+    double processCpuSeconds()
+    {
+        rusage usage {};
+        getrusage (RUSAGE_SELF, &usage);
+        return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec
+             + ((double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_usec) * 1.0e-6;
+    }
+
+    double threadCpuSeconds()
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+    }
+
+    // editorOpen 0/1, audio as above. Settles for four seconds (every fade over), then measures five.
+    void hostedEditor (benchmark::State& state)
+    {
+        const auto editorOpen = state.range (0) != 0;
+        const auto audio = (Audio) state.range (1);
+        constexpr double sampleRate = 48000.0;
+        constexpr int blockSize = 480;
+
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> descriptions;
+        format.findAllTypesForFile (descriptions, VORNEL_VST3_BUNDLE);
+
+        if (descriptions.isEmpty())
+        {
+            state.SkipWithError ("cannot load the bundle");
+            return;
+        }
+
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
+        instance->enableAllBuses();
+        instance->prepareToPlay (sampleRate, blockSize);
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+
+        if (editorOpen)
+        {
+            editor.reset (instance->createEditorIfNeeded());
+            editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+            editor->setVisible (true);
+        }
+
+        std::atomic<bool> stop { false };
+        std::atomic<double> audioCpu { 0.0 };
+
+        std::thread audioThread ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            juce::Random random (9);
+            auto next = juce::Time::getMillisecondCounterHiRes();
+
+            while (! stop)
+            {
+                if (audio != Audio::none)
+                {
+                    for (int ch = 0; ch < 2; ++ch)
+                        for (int i = 0; i < blockSize; ++i)
+                            buffer.setSample (ch, i, audio == Audio::noise ? 0.5f * random.nextFloat() - 0.25f : 0.0f);
+
+                    instance->processBlock (buffer, midi);
+                }
+
+                audioCpu = threadCpuSeconds();
+                next += 1000.0 * blockSize / sampleRate;
+                juce::Thread::sleep (juce::jmax (0, (int) (next - juce::Time::getMillisecondCounterHiRes())));
+            }
+        });
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (4000);
+
+        for (auto _ : state)
+        {
+            const auto cpuBefore = processCpuSeconds(), audioBefore = audioCpu.load();
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5000);
+            const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+            const auto outsideAudio = (processCpuSeconds() - cpuBefore) - (audioCpu.load() - audioBefore);
+            state.counters["ms_per_s"] = 1000.0 * outsideAudio / seconds;
+        }
+
+        stop = true;
+        audioThread.join();
+
+        // Closed as a host closes it: the window goes with the editor (taken off the desktop first, JUCE's
+        // XEmbed host would tidy up a window that is gone).
+        editor.reset();
+        instance->releaseResources();
+    }
+}
+
+BENCHMARK (hostedEditor)
+    ->ArgNames ({ "editor", "audio" })
+    ->Args ({ 0, (int) Audio::noise })
+    ->Args ({ 1, (int) Audio::noise })
+    ->Args ({ 1, (int) Audio::silence })
+    ->Args ({ 1, (int) Audio::none })
+    ->Iterations (1)
+    ->Unit (benchmark::kMillisecond);
+#endif
