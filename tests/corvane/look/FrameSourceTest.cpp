@@ -35,9 +35,17 @@ TEST (FrameSource, fallsBackToATimerWithoutBlanksAndReturnsToTheBlankWhenTheyCom
 
     window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     window.setVisible (true);
-    runFor (500);
-    ASSERT_GT (counted.since (0.0), 10) << "the display's own blanks drive it";
-    EXPECT_FALSE (source.isRunningFromTimer());
+
+    // Whether this display blanks at all: under Wine it never does, and frames must come all the same.
+    int blanks = 0;
+    {
+        juce::VBlankAttachment probe (&window, [&] { ++blanks; });
+        runFor (500);
+    }
+
+    const auto displayBlanks = blanks > 0;
+    ASSERT_GT (counted.since (0.0), 10) << "no frames";
+    EXPECT_EQ (source.isRunningFromTimer(), ! displayBlanks);
 
     // However fast the display blanks (JUCE on Linux falls back to 100 Hz), no more than 60 frames a second.
     for (size_t i = 1; i < counted.times.size(); ++i)
@@ -66,9 +74,9 @@ TEST (FrameSource, fallsBackToATimerWithoutBlanksAndReturnsToTheBlankWhenTheyCom
         EXPECT_TRUE (source.isRunningFromTimer());
     }
 
-    // Blanks again: the source goes back to them.
+    // Blanks again: the source goes back to them, where the display gives any.
     runFor (300);
-    EXPECT_FALSE (source.isRunningFromTimer());
+    EXPECT_EQ (source.isRunningFromTimer(), ! displayBlanks);
     const auto from = corvane::FrameSource::now();
     runFor (300);
     EXPECT_GT (counted.since (from), 5);
