@@ -11,13 +11,20 @@ namespace
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 256;
 
+    // The built bundle, or an installed copy of it (the packaging tests point here at an unpacked package).
+    juce::String bundlePath()
+    {
+        const auto installed = juce::SystemStats::getEnvironmentVariable ("VORNEL_TEST_INSTALLED_VST3", {});
+        return installed.isNotEmpty() ? installed : juce::String (VORNEL_VST3_BUNDLE);
+    }
+
     class Vst3Host : public testing::Test
     {
     protected:
         void SetUp() override
         {
-            format.findAllTypesForFile (descriptions, VORNEL_VST3_BUNDLE);
-            ASSERT_EQ (descriptions.size(), 1) << "bundle: " << VORNEL_VST3_BUNDLE;
+            format.findAllTypesForFile (descriptions, bundlePath());
+            ASSERT_EQ (descriptions.size(), 1) << "bundle: " << bundlePath();
         }
 
         std::unique_ptr<juce::AudioPluginInstance> createInstance()
@@ -67,7 +74,8 @@ TEST_F (Vst3Host, seesTheIdentityOfTheModule)
     EXPECT_FALSE (d.isInstrument);
     EXPECT_EQ (d.numInputChannels, 2);
     EXPECT_EQ (d.numOutputChannels, 2);
-    EXPECT_TRUE (juce::File (VORNEL_VST3_BUNDLE).getFileName() == "Vornel Imager.vst3");
+    EXPECT_TRUE (juce::File (d.fileOrIdentifier) == juce::File (bundlePath())) << d.fileOrIdentifier;
+    EXPECT_TRUE (juce::File (bundlePath()).getFileName() == "Vornel Imager.vst3");
 }
 
 TEST_F (Vst3Host, seesTheNineParametersInOrderWithTheirTexts)
