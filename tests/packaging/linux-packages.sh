@@ -30,7 +30,7 @@ finish() {
 # Relative path, then the mode it must have. Plug-in modules are loaded, not run.
 installed_files=(
     "usr/lib/vst3/Vornel Imager.vst3/Contents/x86_64-linux/Vornel Imager.so|644"
-    "usr/lib/lv2/Vornel Imager.lv2/Vornel Imager.so|644"
+    "usr/lib/lv2/Vornel Imager.lv2/libVornel Imager.so|644"
     "usr/lib/lv2/Vornel Imager.lv2/manifest.ttl|644"
     "usr/lib/lv2/Vornel Imager.lv2/dsp.ttl|644"
     "usr/lib/lv2/Vornel Imager.lv2/ui.ttl|644"
@@ -91,7 +91,7 @@ case $command in
         check "vornel-render --version" equals "$("$work/root/usr/bin/vornel-render" --version)" "vornel-render $version"
         lv2=$(LV2_PATH="$work/root/usr/lib/lv2" lv2info "https://ostrelle.com/plugins/vornel-imager")
         check "lv2info: name" matches "$lv2" 'Name: +Vornel Stereo Imager'
-        check "lv2info: maker" matches "$lv2" 'Author Name: +Ostrelle'
+        check "lv2info: maker" matches "$lv2" 'Author: +Ostrelle'
         check "lv2info: e-mail" matches "$lv2" 'Author Email: +mailto:support@ostrelle\.com'
         check "lv2info: homepage" matches "$lv2" 'Author Homepage: +https://ostrelle\.com/'
         check "LV2 version" contains "$(cat "$work/root/usr/lib/lv2/Vornel Imager.lv2/dsp.ttl")" "doap:revision \"$version\""
