@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+// The SDK's interfaces have no virtual destructors by design (reference counted).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+#include <pluginterfaces/base/ipluginbase.h>
+#pragma GCC diagnostic pop
+
 namespace
 {
     constexpr double sampleRate = 48000.0;
@@ -76,6 +82,44 @@ TEST_F (Vst3Host, seesTheIdentityOfTheModule)
     EXPECT_EQ (d.numOutputChannels, 2);
     EXPECT_TRUE (juce::File (d.fileOrIdentifier) == juce::File (bundlePath())) << d.fileOrIdentifier;
     EXPECT_TRUE (juce::File (bundlePath()).getFileName() == "Vornel Imager.vst3");
+}
+
+// What a host shows as the maker's website and support address comes from the module's factory, read here
+// straight through the module's own exports.
+TEST_F (Vst3Host, factoryNamesTheMakerWithItsWebsiteAndSupportAddress)
+{
+   #if JUCE_WINDOWS
+    const juce::File binary (bundlePath()); // the Windows tests name the module inside the bundle
+   #else
+    const auto binary = juce::File (bundlePath()).getChildFile ("Contents/x86_64-linux")
+                            .getChildFile (juce::File (bundlePath()).getFileNameWithoutExtension() + ".so");
+   #endif
+    juce::DynamicLibrary module;
+    ASSERT_TRUE (module.open (binary.getFullPathName())) << binary.getFullPathName();
+
+   #if JUCE_WINDOWS
+    auto* enter = reinterpret_cast<bool (*)()> (module.getFunction ("InitDll"));
+    auto* leave = reinterpret_cast<bool (*)()> (module.getFunction ("ExitDll"));
+    ASSERT_TRUE (enter != nullptr && leave != nullptr && enter());
+   #else
+    auto* enter = reinterpret_cast<bool (*) (void*)> (module.getFunction ("ModuleEntry"));
+    auto* leave = reinterpret_cast<bool (*)()> (module.getFunction ("ModuleExit"));
+    ASSERT_TRUE (enter != nullptr && leave != nullptr && enter (module.getNativeHandle()));
+   #endif
+
+    auto* getFactory = reinterpret_cast<Steinberg::IPluginFactory* (*)()> (module.getFunction ("GetPluginFactory"));
+    ASSERT_NE (getFactory, nullptr);
+    auto* factory = getFactory();
+    ASSERT_NE (factory, nullptr);
+
+    Steinberg::PFactoryInfo info {};
+    EXPECT_EQ (factory->getFactoryInfo (&info), Steinberg::kResultOk);
+    EXPECT_STREQ (info.vendor, "Ostrelle");
+    EXPECT_STREQ (info.url, "https://ostrelle.com/");
+    EXPECT_STREQ (info.email, "mailto:support@ostrelle.com");
+
+    factory->release();
+    leave();
 }
 
 TEST_F (Vst3Host, seesTheNineParametersInOrderWithTheirTexts)
