@@ -22,11 +22,11 @@ namespace
         juce::String galleryName;
     };
 
-    // docs/editor.png is the editor at 100 %; every picture in docs/images has the gallery's own name.
+    // docs/editor.png is the editor at 100 % with an edited preset; every picture in docs/images keeps its gallery name.
     std::vector<DocsPicture> docsPictures()
     {
         const juce::File docs (VORNEL_DOCS_FOLDER);
-        std::vector<DocsPicture> pictures { { docs.getChildFile ("editor.png"), "editor-100.png" } };
+        std::vector<DocsPicture> pictures { { docs.getChildFile ("editor.png"), "editor-edited-100.png" } };
 
         for (const auto& file : docs.getChildFile ("images").findChildFiles (juce::File::findFiles, false, "*.png"))
             pictures.push_back ({ file, file.getFileName() });
