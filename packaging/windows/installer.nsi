@@ -1,6 +1,6 @@
 ; Vornel Imager for 64-bit Windows, installed for every user of the machine. scripts/package passes the inputs:
 ;   makensis -DVERSION=1.2.3 -DBUNDLE=<Vornel Imager.vst3> -DSTANDALONE=<Vornel Imager.exe> -DRENDERER=<vornel-render.exe>
-;            -DLICENCE=<licence.txt> -DNOTICE=<LICENCE.txt> -DICON=<icon.ico> -DOUTFILE=<setup.exe> installer.nsi
+;            -DLICENCE=<LICENCE.txt> -DICON=<icon.ico> -DOUTFILE=<setup.exe> installer.nsi
 ; The VST3 bundle goes where every host looks (Common Files\VST3), the programs under Program Files\Ostrelle.
 ; Presets (Documents\Ostrelle) and settings (%APPDATA%\Ostrelle) belong to the user: nothing here touches them.
 
@@ -127,7 +127,7 @@ SectionEnd
 
 Section "-Uninstaller"
     SetOutPath "$INSTDIR"
-    File "/oname=LICENCE.txt" "${NOTICE}"
+    File "/oname=LICENCE.txt" "${LICENCE}"
     WriteUninstaller "$INSTDIR\uninstall.exe"
 
     ; Sizes in KiB, as Apps & features wants them.
