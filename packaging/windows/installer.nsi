@@ -13,6 +13,7 @@ SetCompressor /SOLID lzma
 !include MUI2.nsh
 !include LogicLib.nsh
 !include Sections.nsh
+!include WordFunc.nsh
 !include x64.nsh
 
 !define PRODUCT "Vornel Imager"
@@ -89,6 +90,17 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "${PUBLISHER}"
 
 Function .onInit
     !insertmacro SetUpContext
+    ; An older or the same version is simply replaced; going back to an older one is the user's decision
+    ; (and a silent install does not take it).
+    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "DisplayVersion"
+    ${If} $0 != ""
+        ${VersionCompare} "$0" "${VERSION}" $1
+        ${If} $1 = 1
+            MessageBox MB_YESNO|MB_ICONQUESTION "${PRODUCT} $0 is installed, which is newer than ${VERSION}.$\r$\nReplace it with ${VERSION}?" \
+                /SD IDNO IDYES +2
+            Abort
+        ${EndIf}
+    ${EndIf}
 FunctionEnd
 
 Function un.onInit
