@@ -118,6 +118,9 @@ case $command in
         installer="$work/unpacked/VornelImager-$version-linux-x64/install.sh"
         check "install.sh is executable" test -x "$installer"
         check "archive README names the version" grep -q "Vornel Imager $version" "$(dirname "$installer")/README.txt"
+        check "archive holds the .deb's files" equals \
+            "$(cd "$(dirname "$installer")" && find . -type f ! -name install.sh ! -name README.txt | sort)" \
+            "$(cd "$work/root/usr" && find . -type f | sort)"
         check "install" env HOME="$home" XDG_DATA_HOME= "$installer"
 
         check "VST3 in ~/.vst3" test -f "$home/.vst3/Vornel Imager.vst3/Contents/x86_64-linux/Vornel Imager.so"
