@@ -85,7 +85,9 @@ case $command in
             check "guide picture $picture" test -f "$work/root/usr/share/doc/vornel-imager/$picture"
         done
         check "nothing outside /usr" equals "$(ls "$work/root")" "usr"
-        check "binaries are stripped" equals "$(file -b "$work/root/usr/bin/vornel-render" | grep -c 'not stripped')" "0"
+        for binary in usr/bin/vornel-imager usr/bin/vornel-render "usr/lib/vst3/Vornel Imager.vst3/Contents/x86_64-linux/Vornel Imager.so"; do
+            check "$binary is stripped" equals "$(readelf -S "$work/root/$binary" | grep -c '\.symtab')" "0"
+        done
 
         # One identity: the tools, the LV2 description and the VST3 module info carry VERSION.
         check "vornel-render --version" equals "$("$work/root/usr/bin/vornel-render" --version)" "vornel-render $version"
