@@ -33,6 +33,8 @@ InstallDir "$PROGRAMFILES64\${PUBLISHER}\${PRODUCT}"
 BrandingText "${PUBLISHER} ${PRODUCT} ${VERSION}"
 
 !define MUI_ICON "${ICON}"
+; The maker's logo (resources/logo) on a dark purple ground, at the 164 x 314 the welcome and finish pages show.
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${__FILEDIR__}/wizard.bmp"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 !define MUI_COMPONENTSPAGE_SMALLDESC
