@@ -3,6 +3,7 @@
 # silent install, the host tests on the installed bundle, an install over it, a silent uninstall that keeps the
 # user's preset and settings.
 #   windows-installer.sh <windows build> <work>
+# The zip made beside the installer is checked for its contents.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=$1
@@ -31,6 +32,13 @@ has_key() { wine reg query "$key" /reg:64 >/dev/null 2>&1; }
 rm -rf "$work"
 mkdir -p "$work"
 "$root/scripts/package" --windows-from "$build" --out "$work/dist"
+
+# The zip for a manual install: the bundle, both programs, the licence and how to install.
+zip_listing=$(unzip -Z1 "$work/dist/VornelImager-$version-windows-x64.zip")
+for entry in "Vornel Imager.vst3/Contents/x86_64-win/Vornel Imager.vst3" "Vornel Imager.exe" "vornel-render.exe" \
+    "LICENCE.txt" "README.txt"; do
+    check "zip holds $entry" grep -qxF "VornelImager-$version-windows-x64/$entry" <<< "$zip_listing"
+done
 
 program_files=$(unix_path "$(windows_folder ProgramW6432)")
 common_files=$(unix_path "$(windows_folder CommonProgramW6432)")
