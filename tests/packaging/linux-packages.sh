@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Linux releases as a user gets them, made by scripts/package from the suite's own build.
 #   linux-packages.sh make     <build> <work>   packages into <work>/dist and unpacks the .deb into <work>/root
-#   linux-packages.sh deb      <build> <work>   the package's files, modes, control fields and identity
+#   linux-packages.sh deb      <build> <work>   the package's files, modes, control fields, identity, checksums
 #   linux-packages.sh lintian  <build> <work>   no lintian errors
 #   linux-packages.sh archive  <build> <work>   install.sh and --uninstall in a temporary HOME
 set -euo pipefail
@@ -49,6 +49,7 @@ installed_files=(
 field() { dpkg-deb --field "$deb" "$1"; }
 equals() { [ "$1" = "$2" ] || { echo "  got \"$1\", want \"$2\"" >&2; return 1; }; }
 contains() { [[ "$1" == *"$2"* ]] || { echo "  \"$1\" lacks \"$2\"" >&2; return 1; }; }
+checksums_verify() { (cd "$work/dist" && sha256sum --quiet -c SHA256SUMS); }
 matches() { [[ "$1" =~ $2 ]] || { echo "  \"$1\" does not match $2" >&2; return 1; }; }
 
 case $command in
@@ -97,6 +98,9 @@ case $command in
         check "lv2info: e-mail" matches "$lv2" 'Author Email: +mailto:support@ostrelle\.com'
         check "lv2info: homepage" matches "$lv2" 'Author Homepage: +https://ostrelle\.com/'
         check "LV2 version" contains "$(cat "$work/root/usr/lib/lv2/Vornel Imager.lv2/dsp.ttl")" "doap:revision \"$version\""
+        check "SHA256SUMS lists both artefacts" equals "$(cut -d' ' -f3 "$work/dist/SHA256SUMS" | sort | paste -sd' ')" \
+            "$(basename "$archive") $(basename "$deb")"
+        check "SHA256SUMS verifies" checksums_verify
         check "desktop entry starts the Standalone" contains "$(cat "$work/root/usr/share/applications/vornel-imager.desktop")" "Exec=vornel-imager"
         finish
         ;;
