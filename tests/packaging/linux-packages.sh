@@ -90,7 +90,7 @@ case $command in
             check "$binary is stripped" equals "$(readelf -S "$work/root/$binary" | grep -c '\.symtab')" "0"
         done
 
-        # One identity: the tools, the LV2 description and the VST3 module info carry VERSION.
+        # One identity: the renderer and the LV2 description carry VERSION (the VST3 is the host tests' part).
         check "vornel-render --version" equals "$("$work/root/usr/bin/vornel-render" --version)" "vornel-render $version"
         lv2=$(LV2_PATH="$work/root/usr/lib/lv2" lv2info "https://ostrelle.com/plugins/vornel-imager")
         check "lv2info: name" matches "$lv2" 'Name: +Vornel Stereo Imager'
@@ -98,7 +98,7 @@ case $command in
         check "lv2info: e-mail" matches "$lv2" 'Author Email: +mailto:support@ostrelle\.com'
         check "lv2info: homepage" matches "$lv2" 'Author Homepage: +https://ostrelle\.com/'
         check "LV2 version" contains "$(cat "$work/root/usr/lib/lv2/Vornel Imager.lv2/dsp.ttl")" "doap:revision \"$version\""
-        check "SHA256SUMS lists both artefacts" equals "$(cut -d' ' -f3 "$work/dist/SHA256SUMS" | sort | paste -sd' ')" \
+        check "SHA256SUMS lists both artefacts" equals "$(cut -d' ' -f3 "$work/dist/SHA256SUMS" | LC_ALL=C sort | paste -sd' ')" \
             "$(basename "$archive") $(basename "$deb")"
         check "SHA256SUMS verifies" checksums_verify
         check "desktop entry starts the Standalone" contains "$(cat "$work/root/usr/share/applications/vornel-imager.desktop")" "Exec=vornel-imager"
