@@ -6,18 +6,31 @@
 
 #include <gtest/gtest.h>
 
+// The SDK's interfaces have no virtual destructors by design (reference counted).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+#include <pluginterfaces/base/ipluginbase.h>
+#pragma GCC diagnostic pop
+
 namespace
 {
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 256;
+
+    // The built bundle, or an installed copy of it (the packaging tests point here at an unpacked package).
+    juce::String bundlePath()
+    {
+        const auto installed = juce::SystemStats::getEnvironmentVariable ("VORNEL_TEST_INSTALLED_VST3", {});
+        return installed.isNotEmpty() ? installed : juce::String (VORNEL_VST3_BUNDLE);
+    }
 
     class Vst3Host : public testing::Test
     {
     protected:
         void SetUp() override
         {
-            format.findAllTypesForFile (descriptions, VORNEL_VST3_BUNDLE);
-            ASSERT_EQ (descriptions.size(), 1) << "bundle: " << VORNEL_VST3_BUNDLE;
+            format.findAllTypesForFile (descriptions, bundlePath());
+            ASSERT_EQ (descriptions.size(), 1) << "bundle: " << bundlePath();
         }
 
         std::unique_ptr<juce::AudioPluginInstance> createInstance()
@@ -67,7 +80,46 @@ TEST_F (Vst3Host, seesTheIdentityOfTheModule)
     EXPECT_FALSE (d.isInstrument);
     EXPECT_EQ (d.numInputChannels, 2);
     EXPECT_EQ (d.numOutputChannels, 2);
-    EXPECT_TRUE (juce::File (VORNEL_VST3_BUNDLE).getFileName() == "Vornel Imager.vst3");
+    EXPECT_TRUE (juce::File (d.fileOrIdentifier) == juce::File (bundlePath())) << d.fileOrIdentifier;
+    EXPECT_TRUE (juce::File (bundlePath()).getFileName() == "Vornel Imager.vst3");
+}
+
+// What a host shows as the maker's website and support address comes from the module's factory, read here
+// straight through the module's own exports.
+TEST_F (Vst3Host, factoryNamesTheMakerWithItsWebsiteAndSupportAddress)
+{
+   #if JUCE_WINDOWS
+    const juce::File binary (bundlePath()); // the Windows tests name the module inside the bundle
+   #else
+    const auto binary = juce::File (bundlePath()).getChildFile ("Contents/x86_64-linux")
+                            .getChildFile (juce::File (bundlePath()).getFileNameWithoutExtension() + ".so");
+   #endif
+    juce::DynamicLibrary module;
+    ASSERT_TRUE (module.open (binary.getFullPathName())) << binary.getFullPathName();
+
+   #if JUCE_WINDOWS
+    auto* enter = reinterpret_cast<bool (*)()> (module.getFunction ("InitDll"));
+    auto* leave = reinterpret_cast<bool (*)()> (module.getFunction ("ExitDll"));
+    ASSERT_TRUE (enter != nullptr && leave != nullptr && enter());
+   #else
+    auto* enter = reinterpret_cast<bool (*) (void*)> (module.getFunction ("ModuleEntry"));
+    auto* leave = reinterpret_cast<bool (*)()> (module.getFunction ("ModuleExit"));
+    ASSERT_TRUE (enter != nullptr && leave != nullptr && enter (module.getNativeHandle()));
+   #endif
+
+    auto* getFactory = reinterpret_cast<Steinberg::IPluginFactory* (*)()> (module.getFunction ("GetPluginFactory"));
+    ASSERT_NE (getFactory, nullptr);
+    auto* factory = getFactory();
+    ASSERT_NE (factory, nullptr);
+
+    Steinberg::PFactoryInfo info {};
+    EXPECT_EQ (factory->getFactoryInfo (&info), Steinberg::kResultOk);
+    EXPECT_STREQ (info.vendor, "Ostrelle");
+    EXPECT_STREQ (info.url, "https://ostrelle.com/");
+    EXPECT_STREQ (info.email, "mailto:support@ostrelle.com");
+
+    factory->release();
+    leave();
 }
 
 TEST_F (Vst3Host, seesTheNineParametersInOrderWithTheirTexts)
