@@ -68,14 +68,16 @@ TEST (Fonts, windowsLineMetricsFollowTheAscenderSoEveryPlatformDrawsOneSize)
     EXPECT_EQ (metric (matched, "OS/2", 76), -metric (matched, "hhea", 6));
     EXPECT_EQ (matched.getSize(), original.getSize());
 
-    // Where the ascender already sizes the text, the face draws exactly as before.
-    const auto before = juce::Typeface::createSystemTypefaceFor (original.getData(), original.getSize());
+    // The face's ascent is its ascender's share everywhere; where the ascender already sized the text
+    // (FreeType), it draws exactly as before. GDI finds memory fonts by name, so on Windows only the
+    // matched data may be loaded here: a second face of the same name would stand in for it.
     const auto after = juce::Typeface::createSystemTypefaceFor (matched.getData(), matched.getSize());
+    EXPECT_NEAR (after->getAscent(), 937.0f / (937.0f + 312.0f), 0.01f);
    #if ! JUCE_WINDOWS
+    const auto before = juce::Typeface::createSystemTypefaceFor (original.getData(), original.getSize());
     EXPECT_FLOAT_EQ (juce::Font (before).withHeight (20.0f).getStringWidthFloat ("Vornel"),
                      juce::Font (after).withHeight (20.0f).getStringWidthFloat ("Vornel"));
    #endif
-    EXPECT_NEAR (after->getAscent(), 937.0f / (937.0f + 312.0f), 0.01f);
 
     // Anything else comes back as it was.
     for (const auto& junk : { juce::MemoryBlock ("OTTO", 4), juce::MemoryBlock (64, true) })

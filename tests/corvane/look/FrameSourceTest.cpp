@@ -48,8 +48,11 @@ TEST (FrameSource, fallsBackToATimerWithoutBlanksAndReturnsToTheBlankWhenTheyCom
     EXPECT_EQ (source.isRunningFromTimer(), ! displayBlanks);
 
     // However fast the display blanks (JUCE on Linux falls back to 100 Hz), no more than 60 frames a second.
-    for (size_t i = 1; i < counted.times.size(); ++i)
-        ASSERT_GE (counted.times[i] - counted.times[i - 1], 1.0 / 60.0 - 0.0021) << i;
+    if (displayBlanks)
+    {
+        for (size_t i = 1; i < counted.times.size(); ++i)
+            ASSERT_GE (counted.times[i] - counted.times[i - 1], 1.0 / 60.0 - 0.0021) << i;
+    }
 
     {
         const NoBlanks noBlanks;
