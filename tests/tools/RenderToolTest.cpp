@@ -35,15 +35,20 @@ namespace
             return run;
         }
 
+        auto output = process.readAllProcessOutput();
+        EXPECT_TRUE (process.waitForProcessToFinish (120000));
+        run.exitCode = (int) process.getExitCode();
+
+        // JUCE's Windows pipe reader stops when it finds the pipe empty and the process gone, which can be
+        // the moment between the process's last write and its exit: what came last is still in the pipe.
+        output += process.readAllProcessOutput();
+
         // Debug builds of JUCE announce their version on stderr; that line is not the tool's.
         juce::StringArray lines;
-        lines.addLines (process.readAllProcessOutput());
+        lines.addLines (output);
         lines.removeString (juce::SystemStats::getJUCEVersion());
         lines.removeEmptyStrings();
         run.output = lines.joinIntoString ("\n");
-
-        EXPECT_TRUE (process.waitForProcessToFinish (120000));
-        run.exitCode = (int) process.getExitCode();
 
         EXPECT_FALSE (run.output.contains ("JUCE Assertion failure")) << run.output;
         EXPECT_FALSE (run.output.contains ("Leaked objects detected")) << run.output;
