@@ -1,5 +1,6 @@
 #include "FrameSource.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace corvane
@@ -8,14 +9,32 @@ namespace corvane
     {
         std::atomic<bool> blanksIgnored { false };
 
-        // How often a source checks that blanks still come while it runs from them.
-        constexpr int watchIntervalMs = 50;
-
         // Frames come at most this often: animations need no more than 60 a second, and displays (or JUCE
         // on Linux, without a rate from the display) may blank at 100 Hz and above. A little under 1/60 s,
         // so a 60 Hz display's jitter never drops a frame.
         constexpr double shortestFrameInterval = 1.0 / 60.0 - 0.002;
     }
+
+    // One watch for every source, ten times a second: whether each source's blanks still come. One timer
+    // for all keeps a settled editor's wake-ups few.
+    class FrameSource::Watch final : private juce::Timer
+    {
+    public:
+        Watch() { startTimer (100); }
+        ~Watch() override { stopTimer(); }
+
+        void add (FrameSource& source) { sources.push_back (&source); }
+        void remove (FrameSource& source) { sources.erase (std::remove (sources.begin(), sources.end(), &source), sources.end()); }
+
+    private:
+        void timerCallback() override
+        {
+            for (auto* source : sources)
+                source->check();
+        }
+
+        std::vector<FrameSource*> sources;
+    };
 
     FrameSource::FrameSource (juce::Component* c, std::function<void (double)> callback)
         : component (*c),
@@ -23,11 +42,12 @@ namespace corvane
           lastBlank (now()),
           blanks (c, [this] { blank(); })
     {
-        watch();
+        watch->add (*this);
     }
 
     FrameSource::~FrameSource()
     {
+        watch->remove (*this);
         stopTimer();
     }
 
@@ -41,10 +61,10 @@ namespace corvane
         blanksIgnored = shouldIgnore;
     }
 
-    void FrameSource::watch()
+    bool FrameSource::blanksStopped (double t) const noexcept
     {
-        fromTimer = false;
-        startTimer (watchIntervalMs);
+        // A hidden component gets no blanks and needs no frames.
+        return component.isShowing() && t - lastBlank >= blankTimeoutSeconds;
     }
 
     int FrameSource::timerRateHz() const
@@ -63,8 +83,8 @@ namespace corvane
 
         lastBlank = now();
 
-        if (fromTimer)
-            watch();
+        if (isTimerRunning())
+            stopTimer();
         else if (lastBlank - lastFrame < shortestFrameInterval)
             return;
 
@@ -72,23 +92,20 @@ namespace corvane
         onFrame (lastBlank);
     }
 
+    void FrameSource::check()
+    {
+        if (! isTimerRunning() && blanksStopped (now()))
+            startTimerHz (timerRateHz());
+    }
+
     void FrameSource::timerCallback()
     {
         const auto t = now();
 
-        // A hidden component gets no blanks and needs no frames.
-        if (! component.isShowing() || t - lastBlank < blankTimeoutSeconds)
+        if (! blanksStopped (t))
         {
-            if (fromTimer)
-                watch();
-
+            stopTimer();
             return;
-        }
-
-        if (! fromTimer)
-        {
-            fromTimer = true;
-            startTimerHz (timerRateHz());
         }
 
         lastFrame = t;

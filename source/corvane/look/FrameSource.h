@@ -19,7 +19,7 @@ namespace corvane
         // Seconds on the clock every frame sees.
         static double now() noexcept;
 
-        bool isRunningFromTimer() const noexcept { return fromTimer; }
+        bool isRunningFromTimer() const noexcept { return isTimerRunning(); }
 
         // Tests: every source acts as if its display gave no blanks.
         static void ignoreBlanksForTesting (bool shouldIgnore) noexcept;
@@ -27,16 +27,19 @@ namespace corvane
         static constexpr double blankTimeoutSeconds = 0.1;
 
     private:
+        class Watch;
+
         void blank();
+        void check();
         void timerCallback() override;
-        void watch();
+        bool blanksStopped (double t) const noexcept;
         int timerRateHz() const;
 
         juce::Component& component;
         std::function<void (double)> onFrame;
         double lastBlank = 0.0, lastFrame = 0.0;
-        bool fromTimer = false;
         juce::VBlankAttachment blanks;
+        juce::SharedResourcePointer<Watch> watch;
 
         JUCE_DECLARE_NON_COPYABLE (FrameSource)
     };
