@@ -176,6 +176,18 @@ namespace
                 pressAndDrag (screen, { x, y }, { x, y - 30.0f });
                 d.play (Signal::wideMix, 30);
             } },
+        { "editor-spread-hover", 1.0f, [] (EditorDriver& d)
+            {
+                d.setParameter ("midWidth", 170.0f);
+                d.play (Signal::wideMix, 90);
+                auto& screen = d.editor->getScreen();
+                // The pointer on the mid band's measured mark: the mark names the input's and the output's spread.
+                const auto at = screen.spreadMarkerArea (1).getCentre();
+                screen.mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {},
+                                                    juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &screen, &screen,
+                                                    juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false));
+                d.play (Signal::wideMix, 2);
+            } },
         { "editor-edited-100", 1.0f, editedLongPreset },
         { "editor-edited-200", 2.0f, editedLongPreset },
         { "editor-browser", 1.0f, [] (EditorDriver& d) { openBrowser (d, {}); } },
