@@ -56,7 +56,11 @@ namespace
         {
             promptText().setText (text, true);
             PeerInput::press (*content, juce::KeyPress (keyCode));
-            dispatchMessages (20);
+
+            // The prompt closes two message-loop turns later (its modal callback, then its removal), which
+            // under Wine can take longer than one short dispatch.
+            for (int turn = 0; turn < 100 && header().getTextPrompt() != nullptr; ++turn)
+                dispatchMessages (20);
         }
 
         SandboxHome home;
