@@ -26,6 +26,9 @@ SetCompressor /SOLID lzma
 !define STANDALONE_NAME "Vornel Imager.exe"
 !define RENDERER_NAME "vornel-render.exe"
 !define SHORTCUT "$SMPROGRAMS\${PRODUCT}.lnk"
+; The Start menu and Apps & features show the maker's logo from this file, which is there whichever
+; components were chosen (an installation of the VST3 alone has no program to take it from).
+!define ICON_NAME "Vornel Imager.ico"
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -76,6 +79,7 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "${PUBLISHER}"
         Delete "${DIR}\${RENDERER_NAME}"
     ${EndIf}
     Delete "${DIR}\LICENCE.txt"
+    Delete "${DIR}\${ICON_NAME}"
     Delete "${DIR}\uninstall.exe"
     RMDir "${DIR}"
     RMDir "$PROGRAMFILES64\${PUBLISHER}"
@@ -128,7 +132,7 @@ SectionEnd
 Section "Standalone" SecStandalone
     SetOutPath "$INSTDIR"
     File "/oname=${STANDALONE_NAME}" "${STANDALONE}"
-    CreateShortcut "${SHORTCUT}" "$INSTDIR\${STANDALONE_NAME}" "" "$INSTDIR\${STANDALONE_NAME}" 0 \
+    CreateShortcut "${SHORTCUT}" "$INSTDIR\${STANDALONE_NAME}" "" "$INSTDIR\${ICON_NAME}" 0 \
         SW_SHOWNORMAL "" "Multiband stereo imager"
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "ComponentStandalone" 1
 SectionEnd
@@ -142,6 +146,7 @@ SectionEnd
 Section "-Uninstaller"
     SetOutPath "$INSTDIR"
     File "/oname=LICENCE.txt" "${LICENCE}"
+    File "/oname=${ICON_NAME}" "${ICON}"
     WriteUninstaller "$INSTDIR\uninstall.exe"
 
     ; Sizes in KiB, as Apps & features wants them.
@@ -162,7 +167,7 @@ Section "-Uninstaller"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\uninstall.exe,0"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${ICON_NAME}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
     WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'

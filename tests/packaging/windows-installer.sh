@@ -50,6 +50,7 @@ installed=(
     "$install_dir/Vornel Imager.exe"
     "$install_dir/vornel-render.exe"
     "$install_dir/uninstall.exe"
+    "$install_dir/Vornel Imager.ico"
     "$start_menu/Vornel Imager.lnk"
 )
 
@@ -75,7 +76,7 @@ check "Apps & features: name" equals "$(registry_value DisplayName)" "Vornel Ima
 check "Apps & features: publisher" equals "$(registry_value Publisher)" "Ostrelle"
 check "Apps & features: version" equals "$(registry_value DisplayVersion)" "$version"
 check "Apps & features: size" matches "$(registry_value EstimatedSize)" '^0x[0-9a-f]{4,}$'
-check "Apps & features: icon" matches "$(registry_value DisplayIcon)" 'uninstall\.exe,0$'
+check "Apps & features: icon" matches "$(registry_value DisplayIcon)" 'Vornel Imager\.ico$'
 check "Apps & features: uninstaller" matches "$(registry_value UninstallString)" 'uninstall\.exe"$'
 check "installed renderer runs" equals "$(wine "$install_dir/vornel-render.exe" --version 2>/dev/null | tr -d '\r')" \
     "vornel-render $version"
