@@ -13,19 +13,7 @@ version=$(head -n 1 "$root/VERSION")
 deb="$work/dist/vornel-imager_${version}_amd64.deb"
 archive="$work/dist/VornelImager-$version-linux-x64.tar.gz"
 
-failures=0
-check() {
-    local what=$1
-    shift
-    if ! "$@"; then
-        echo "FAILED: $what" >&2
-        failures=$((failures + 1))
-    fi
-}
-finish() {
-    [ "$failures" = 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
-    echo "All checks passed"
-}
+source "$root/tests/packaging/checks.sh"
 
 # Relative path, then the mode it must have. Plug-in modules are loaded, not run.
 installed_files=(

@@ -12,15 +12,7 @@ version=$(head -n 1 "$root/VERSION")
 setup="$work/dist/VornelImager-$version-windows-x64-setup.exe"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Ostrelle Vornel Imager'
 
-failures=0
-check() {
-    local what=$1
-    shift
-    if ! "$@"; then
-        echo "FAILED: $what" >&2
-        failures=$((failures + 1))
-    fi
-}
+source "$root/tests/packaging/checks.sh"
 equals() { [ "$1" = "$2" ] || { echo "  got \"$1\", want \"$2\"" >&2; return 1; }; }
 matches() { [[ "$1" =~ $2 ]] || { echo "  \"$1\" does not match $2" >&2; return 1; }; }
 
@@ -109,5 +101,4 @@ check "uninstall entry removed" test -z "$(has_key && echo present)"
 check "user preset kept" test -f "$preset"
 check "settings kept" test -f "$settings"
 
-[ "$failures" = 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
-echo "All checks passed"
+finish
