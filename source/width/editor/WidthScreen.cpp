@@ -107,11 +107,13 @@ namespace width
 
     WidthScreen::WidthScreen (WidthProcessor& p)
         : processor (p),
-          frames (this, [this] (double seconds) { frameStep (seconds); })
+          frames (this, [this] (double seconds) { frameStep (seconds); }),
+          feedCheck ([this] { processor.analysisFeed.setWanted (drawsOffScreen || isShowing()); })
     {
         setOpaque (true);
         points.resize ((size_t) WidthProcessor::scopeCapacity);
         analysisFrames.resize ((size_t) AnalysisFeed::capacity);
+        feedCheck.startTimerHz (4);
 
         auto& tree = processor.getParameterTree();
         auto* undoManager = &processor.getUndoManager();
@@ -146,6 +148,7 @@ namespace width
         if (drag.kind != Target::none)
             attachmentFor (drag).endGesture();
 
+        feedCheck.stopTimer();
         processor.analysisFeed.setWanted (false);
     }
 

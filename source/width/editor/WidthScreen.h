@@ -4,6 +4,7 @@
 #include "corvane/mirel/Finish.h"
 #include "width/BandAnalysis.h"
 #include "width/ScopePoint.h"
+#include "corvane/editor/TimedCallback.h"
 #include "corvane/look/FrameSource.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -216,6 +217,9 @@ namespace width
 
         corvane::FrameClock frameClock;
         corvane::FrameSource frames;
+
+        // A hidden screen gets no frames, so a slow check stops the audio thread's copies for it too.
+        corvane::TimedCallback feedCheck;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WidthScreen)
     };

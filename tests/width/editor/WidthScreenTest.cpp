@@ -680,6 +680,16 @@ TEST_F (ScreenFixture, theAudioThreadCopiesBlocksForTheAnalysisOnlyWhileAScreenS
     }
 
     EXPECT_FALSE (processor.analysisFeed.isWanted());
+
+    // A screen hidden in its window gets no frames at all: the copies stop all the same.
+    screen.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    screen.setVisible (true);
+    corvane::test::runMessageLoop (400);
+    EXPECT_TRUE (processor.analysisFeed.isWanted());
+    screen.setVisible (false);
+    corvane::test::runMessageLoop (400);
+    EXPECT_FALSE (processor.analysisFeed.isWanted());
+    screen.removeFromDesktop();
 }
 
 //== Hardening ========================================================================================
