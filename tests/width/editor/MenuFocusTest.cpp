@@ -75,36 +75,64 @@ TEST (MenusUnderAnyFocusPolicy, theSettingsMenuAndItsSubmenuStayOpenWhileThePoin
     editor->setVisible (true);
     dispatchFor (600);
 
-    // The pointer comes into the window from outside, so the window manager gives it the focus.
-    for (int attempt = 0; attempt < 5 && ! juce::Process::isForegroundProcess(); ++attempt)
+    // One try of the whole move; the suite shares its display with tests running beside this one, whose
+    // windows may take the focus in the middle of a try: a try that lost the focus to them is repeated.
+    const auto tryMenus = [&]() -> juce::String
     {
-        movePointerTo (editor->getScreenBounds().getBottomRight() + juce::Point<int> (40, 40));
-        movePointerTo (editor->getScreenBounds().getCentre());
+        juce::PopupMenu::dismissAllActiveMenus();
+        dispatchFor (100);
+
+        // The pointer comes into the window from outside, so the window manager gives it the focus.
+        for (int attempt = 0; attempt < 5 && ! juce::Process::isForegroundProcess(); ++attempt)
+        {
+            movePointerTo (editor->getScreenBounds().getBottomRight() + juce::Point<int> (40, 40));
+            movePointerTo (editor->getScreenBounds().getCentre());
+        }
+
+        if (! juce::Process::isForegroundProcess())
+            return "the window manager did not give the window the focus";
+
+        // The button's own action, so no synthetic mouse state mixes with the real pointer.
+        editor->getHeader().getSettingsButton().onClick();
+        dispatchFor (300);
+
+        auto menus = openMenus();
+        if (menus.size() != 1)
+            return "the settings menu did not open";
+
+        // Onto its first entry, "Interface size": the menu stays and its submenu opens beside it.
+        const auto menuArea = menus.front()->getScreenBounds();
+        auto* sizes = entryNamed (*menus.front(), "Interface size");
+        if (sizes == nullptr)
+            return "no \"Interface size\" entry";
+
+        movePointerTo (sizes->getScreenBounds().getCentre());
+        dispatchFor (600);
+        menus = openMenus();
+
+        if (menus.size() != 2)
+            return "the menu closed, or its submenu did not open, when the pointer moved onto it";
+
+        // Onto the submenu: both stay.
+        const auto submenu = std::find_if (menus.begin(), menus.end(), [&] (auto* menu) { return menu->getScreenBounds() != menuArea; });
+        if (submenu == menus.end())
+            return "no submenu beside the menu";
+
+        movePointerTo ((*submenu)->getScreenBounds().getCentre());
+        return openMenus().size() == 2 ? juce::String() : juce::String ("the submenu closed under the pointer");
+    };
+
+    juce::String failure;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        failure = tryMenus();
+
+        // Still holding the focus, a failure is ours: no other window explains it.
+        if (failure.isEmpty() || juce::Process::isForegroundProcess())
+            break;
     }
 
-    ASSERT_TRUE (juce::Process::isForegroundProcess()) << "the window manager did not give the window the focus";
-
-    // The button's own action, so no synthetic mouse state mixes with the real pointer.
-    editor->getHeader().getSettingsButton().onClick();
-    dispatchFor (300);
-
-    auto menus = openMenus();
-    ASSERT_EQ (menus.size(), 1u) << "the settings menu opens";
-
-    // Onto its first entry, "Interface size": the menu stays and its submenu opens beside it.
-    const auto menuArea = menus.front()->getScreenBounds();
-    auto* sizes = entryNamed (*menus.front(), "Interface size");
-    ASSERT_NE (sizes, nullptr);
-    movePointerTo (sizes->getScreenBounds().getCentre());
-    dispatchFor (600);
-    menus = openMenus();
-    ASSERT_EQ (menus.size(), 2u) << "the menu closed, or its submenu did not open, when the pointer moved onto it";
-
-    // Onto the submenu: both stay.
-    const auto submenu = std::find_if (menus.begin(), menus.end(), [&] (auto* menu) { return menu->getScreenBounds() != menuArea; });
-    ASSERT_NE (submenu, menus.end());
-    movePointerTo ((*submenu)->getScreenBounds().getCentre());
-    EXPECT_EQ (openMenus().size(), 2u) << "the submenu closed under the pointer";
+    EXPECT_TRUE (failure.isEmpty()) << failure;
 
     juce::PopupMenu::dismissAllActiveMenus();
     dispatchFor (100);
