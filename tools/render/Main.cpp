@@ -159,12 +159,14 @@ namespace
         std::atomic<bool> rendered { false };
         bool started = false, done = false;
 
-        void failWith (int exitCode, const juce::String& message)
+        // Ends the job with the reason; false, for the set-up that stops here.
+        bool failWith (int exitCode, const juce::String& message)
         {
             code = exitCode;
             error = message;
             done = true;
             progress = 1.0;
+            return false;
         }
     };
 
@@ -178,7 +180,7 @@ namespace
         auto input = render::openInput (job.options.input, formats);
 
         if (input.reader == nullptr)
-            return job.failWith (render::exitInput, input.error), false;
+            return job.failWith (render::exitInput, input.error);
 
         job.reader = std::move (input.reader);
         const auto writes = ! job.options.analyze || job.options.output != juce::File() || job.options.outputFolder != juce::File();
@@ -188,19 +190,19 @@ namespace
             const auto planned = render::planOutput (job.options, *job.reader);
 
             if (! planned.ok())
-                return job.failWith (planned.code, planned.error), false;
+                return job.failWith (planned.code, planned.error);
 
             // Two inputs of one name from different folders would land on one output.
             if (plannedOutputs.contains (planned.plan.file))
                 return job.failWith (render::exitOutput, "another input of this batch also renders to '"
-                                                             + planned.plan.file.getFullPathName() + "'"), false;
+                                                             + planned.plan.file.getFullPathName() + "'");
 
             plannedOutputs.add (planned.plan.file);
             juce::String error;
             job.output = render::PendingOutput::create (planned.plan, job.reader->sampleRate, (int) job.reader->numChannels, error);
 
             if (job.output == nullptr)
-                return job.failWith (render::exitOutput, error), false;
+                return job.failWith (render::exitOutput, error);
 
             job.plan = planned.plan;
         }
@@ -247,7 +249,10 @@ namespace
         const auto& outcome = job.outcome;
 
         if (! outcome.ok())
-            return job.failWith (outcome.code, outcome.error + (job.output != nullptr ? "; nothing was written" : juce::String()));
+        {
+            job.failWith (outcome.code, outcome.error + (job.output != nullptr ? "; nothing was written" : juce::String()));
+            return;
+        }
 
         if (job.output != nullptr)
         {
@@ -258,7 +263,10 @@ namespace
             juce::String error;
 
             if (! job.output->commit (job.options.force, error))
-                return job.failWith (render::exitOutput, error);
+            {
+                job.failWith (render::exitOutput, error);
+                return;
+            }
 
             job.summary << "Rendered " << job.options.input.getFullPathName() << " -> " << job.plan->file.getFullPathName() << "\n  "
                         << describeOutput (*job.plan, *job.reader, outcome.samplesWritten) << "\n  settings: "
