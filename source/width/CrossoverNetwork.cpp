@@ -22,10 +22,14 @@ namespace width
 
     void CrossoverNetwork::setGains (float gain1, float gain2) noexcept
     {
+        // Every stage of a crossover shares its coefficients: worked out once per crossover.
+        const auto first = integratorsFor (gain1, butterworthDamping);
+        const auto second = integratorsFor (gain2, butterworthDamping);
+
         for (auto stage : { lp1a, lp1b, hp1a, hp1b })
-            (*this)[stage].setGain (gain1);
+            (*this)[stage].setIntegrators (first);
 
         for (auto stage : { ap2, hp2a, hp2b })
-            (*this)[stage].setGain (gain2);
+            (*this)[stage].setIntegrators (second);
     }
 }

@@ -35,9 +35,8 @@ namespace width
         clear();
     }
 
-    void SvfStage::setGain (float gain) noexcept
+    void SvfStage::setIntegrators (Integrators integrators) noexcept
     {
-        const auto integrators = integratorsFor (gain, butterworthDamping);
         a1 = integrators.a1;
         a2 = integrators.a2;
         a3 = integrators.a3;

@@ -34,7 +34,8 @@ namespace width
 
         // Stores the rate and the output mix and clears the state.
         void prepare (double rate, Mode mode) noexcept;
-        void setGain (float gain) noexcept;
+        void setGain (float gain) noexcept { setIntegrators (integratorsFor (gain, butterworthDamping)); }
+        void setIntegrators (Integrators integrators) noexcept;
         void setFrequency (float frequency) noexcept { setGain (prewarpedGain (sampleRate, frequency)); }
         void clear() noexcept { ic1eq = ic2eq = 0.0f; }
     };

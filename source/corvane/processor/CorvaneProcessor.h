@@ -2,6 +2,7 @@
 
 #include "corvane/presets/FactoryPreset.h"
 #include "corvane/presets/PresetManager.h"
+#include "corvane/processor/CoarseClock.h"
 #include "corvane/processor/LevelMeterSource.h"
 #include "corvane/processor/LoudnessMatcher.h"
 #include "corvane/state/ABCompare.h"
@@ -106,7 +107,7 @@ namespace corvane
 
         LevelMeterSource& getOutputMeter() noexcept { return outputMeter; }
 
-        // Tests drive the block clock through this; the default is JUCE's millisecond counter.
+        // Tests drive the block clock through this; the default is a coarse monotonic clock.
         using MillisecondClock = juce::uint32 (*)() noexcept;
         void setMillisecondClock (MillisecondClock clock) noexcept { millisecondClock = clock; }
 
@@ -160,7 +161,7 @@ namespace corvane
         bool snapWetAmount = true;
         std::atomic<bool> resetRequested { false };
         double sampleRate = 44100.0;
-        MillisecondClock millisecondClock = &juce::Time::getMillisecondCounter;
+        MillisecondClock millisecondClock = &coarseMilliseconds;
 
         juce::int64 playheadPosition() const;
         void handleProcessingGap (juce::uint32 sinceLastBlock, juce::int64 position, bool bypassed);

@@ -2,6 +2,25 @@
 
 namespace corvane
 {
+    namespace
+    {
+        // Four running maxima, so the comparisons need not wait on each other.
+        float peakOf (const float* samples, int numSamples) noexcept
+        {
+            float peaks[4] = {};
+            int i = 0;
+
+            for (; i + 4 <= numSamples; i += 4)
+                for (int k = 0; k < 4; ++k)
+                    peaks[k] = std::max (peaks[k], std::abs (samples[i + k]));
+
+            for (; i < numSamples; ++i)
+                peaks[0] = std::max (peaks[0], std::abs (samples[i]));
+
+            return std::max (std::max (peaks[0], peaks[1]), std::max (peaks[2], peaks[3]));
+        }
+    }
+
     void LevelMeterSource::push (const juce::AudioBuffer<float>& buffer) noexcept
     {
         const auto numSamples = buffer.getNumSamples();
@@ -12,7 +31,7 @@ namespace corvane
 
         for (int ch = 0; ch < channels; ++ch)
         {
-            const auto blockPeak = buffer.getMagnitude (ch, 0, numSamples);
+            const auto blockPeak = peakOf (buffer.getReadPointer (ch), numSamples);
             auto& channelPeak = peak[(size_t) ch];
             auto current = channelPeak.load (std::memory_order_relaxed);
 

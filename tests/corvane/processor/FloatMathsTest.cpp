@@ -1,0 +1,105 @@
+#include "corvane/processor/FloatMaths.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace
+{
+    // Float steps between a and b (0: the same float).
+    long stepsBetween (float a, float b)
+    {
+        const auto ordered = [] (float x)
+        {
+            std::int32_t bits;
+            std::memcpy (&bits, &x, sizeof bits);
+            return bits < 0 ? (long) std::numeric_limits<std::int32_t>::min() - bits : (long) bits;
+        };
+
+        return std::abs (ordered (a) - ordered (b));
+    }
+
+    struct Sweep
+    {
+        const char* name;
+        std::function<float (float, float)> ours;
+        std::function<double (double, double)> exact;
+        std::function<float (juce::Random&)> x, y;
+    };
+}
+
+// Against the double-precision result rounded to float: never more than one float step away, and
+// the same float almost always, over each function's whole working range.
+TEST (FloatMaths, agreesWithTheRoundedDoubleResultAcrossTheRange)
+{
+    const auto logUniform = [] (float low, float high)
+    {
+        return [=] (juce::Random& r) { return low * std::pow (high / low, r.nextFloat()); };
+    };
+
+    const Sweep sweeps[] = {
+        { "log", [] (float x, float) { return corvane::floatMaths::log (x); },
+          [] (double x, double) { return std::log (x); }, logUniform (1.2e-38f, 3.3e38f), {} },
+        { "exp", [] (float x, float) { return corvane::floatMaths::exp (x); },
+          [] (double x, double) { return std::exp (x); }, [] (juce::Random& r) { return 174.0f * r.nextFloat() - 87.0f; }, {} },
+        { "pow", [] (float x, float y) { return corvane::floatMaths::pow (x, y); },
+          [] (double x, double y) { return std::pow (x, y); }, logUniform (1.0e-3f, 1.0e3f),
+          [] (juce::Random& r) { return 24.0f * r.nextFloat() - 12.0f; } },
+    };
+
+    juce::Random random (17);
+
+    for (const auto& sweep : sweeps)
+    {
+        SCOPED_TRACE (sweep.name);
+        int differing = 0;
+        constexpr int count = 200000;
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto x = sweep.x (random);
+            const auto y = sweep.y ? sweep.y (random) : 0.0f;
+            const auto ours = sweep.ours (x, y);
+            const auto exact = (float) sweep.exact (x, y);
+            ASSERT_LE (stepsBetween (ours, exact), 1) << "x " << x << " y " << y << ": " << ours << " against " << exact;
+            differing += ours != exact ? 1 : 0;
+        }
+
+        EXPECT_LT (differing, count / 10000);
+    }
+}
+
+TEST (FloatMaths, exactValuesAndEdgeCasesAreTheStandardOnes)
+{
+    using corvane::floatMaths::exp, corvane::floatMaths::log, corvane::floatMaths::pow;
+    const auto infinity = std::numeric_limits<float>::infinity();
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto subnormal = std::numeric_limits<float>::denorm_min() * 5.0f;
+
+    EXPECT_EQ (log (1.0f), 0.0f);
+    EXPECT_EQ (exp (0.0f), 1.0f);
+    EXPECT_EQ (pow (2.0f, 10.0f), 1024.0f);
+    EXPECT_EQ (pow (10.0f, 0.0f), 1.0f);
+    EXPECT_EQ (pow (1.0f, 37.5f), 1.0f);
+
+    EXPECT_EQ (log (0.0f), -infinity);
+    EXPECT_TRUE (std::isnan (log (-1.0f)));
+    EXPECT_EQ (log (infinity), infinity);
+    EXPECT_TRUE (std::isnan (log (nan)));
+    EXPECT_EQ (log (subnormal), (float) std::log ((double) subnormal));
+
+    EXPECT_EQ (exp (-infinity), 0.0f);
+    EXPECT_EQ (exp (infinity), infinity);
+    EXPECT_EQ (exp (100.0f), infinity);
+    EXPECT_EQ (exp (-100.0f), (float) std::exp (-100.0));
+    EXPECT_TRUE (std::isnan (exp (nan)));
+
+    EXPECT_EQ (pow (-2.0f, 3.0f), -8.0f);
+    EXPECT_EQ (pow (0.0f, 2.0f), 0.0f);
+    EXPECT_EQ (pow (2.0f, 200.0f), infinity);
+    EXPECT_TRUE (std::isnan (pow (-2.0f, 0.5f)));
+}
