@@ -1,6 +1,7 @@
 #pragma once
 
 #include "corvane/processor/CorvaneProcessor.h"
+#include "corvane/processor/MultiplicativeRamp.h"
 #include "width/AnalysisFeed.h"
 #include "width/CrossoverNetwork.h"
 #include "width/PhaseAligner.h"
@@ -36,7 +37,7 @@ namespace width
 
     private:
         using LinearRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
-        using MultiplicativeRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
+        using MultiplicativeRamp = corvane::MultiplicativeRamp<float>;
 
         template <typename ParameterType>
         ParameterType& parameter (const char* id);

@@ -1,60 +1,124 @@
 #include "FloatMaths.h"
 
-#include <juce_core/juce_core.h>
-
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <limits>
 
 namespace corvane::floatMaths
 {
     namespace
     {
-        constexpr double ln2 = 0.69314718055994530942;
+        // Tables worked out by the compiler, in long double: log by its atanh series, powers of two by
+        // the exponential series. Both converge to long double precision in the ranges used.
+        constexpr long double logByAtanh (long double x)
+        {
+            const auto s = (x - 1) / (x + 1), s2 = s * s;
+            long double sum = 0, power = s;
 
-        // Natural log of a positive normal float, to about 1e-15 relative.
+            for (int k = 0; k < 40; ++k, power *= s2)
+                sum += power / (2 * k + 1);
+
+            return 2 * sum;
+        }
+
+        constexpr long double expBySeries (long double x)
+        {
+            long double sum = 1, term = 1;
+
+            for (int k = 1; k < 30; ++k)
+                sum += term *= x / k;
+
+            return sum;
+        }
+
+        constexpr long double ln2 = 0.693147180559945309417232121458176568L;
+
+        // log x = e ln 2 + log (m c) - log c, with m in [0.7, 1.4) and c near 1 / m: one of 128 steps.
+        constexpr int logSteps = 128;
+        constexpr std::uint32_t logOffset = 0x3f333333; // 0.7f: mantissas below it belong to the next octave
+
+        struct LogStep
+        {
+            double c, logC;
+        };
+
+        constexpr auto logTable = []
+        {
+            std::array<LogStep, logSteps> table {};
+
+            for (int i = 0; i < logSteps; ++i)
+            {
+                // The step's middle mantissa, from the bits at its centre.
+                const auto centreBits = logOffset + (std::uint32_t) ((2 * i + 1) << 15);
+                const auto exponent = (int) (centreBits >> 23) - 127;
+                const auto fraction = 1 + (long double) (centreBits & 0x7fffff) / (1 << 23);
+                const auto mantissa = exponent < 0 ? fraction / 2 : fraction;
+
+                // The step that holds 1 multiplies by exactly 1, so log stays exact near 1.
+                const auto distanceFromOne = mantissa > 1 ? mantissa - 1 : 1 - mantissa;
+                const auto c = distanceFromOne < 0.006L ? 1.0 : (double) (1 / mantissa);
+                table[(size_t) i] = { c, (double) logByAtanh (c) };
+            }
+
+            return table;
+        }();
+
+        // Natural log of a positive normal float, to about 2e-16 relative.
         double logOfNormal (float x) noexcept
         {
             std::uint32_t bits;
             std::memcpy (&bits, &x, sizeof bits);
-            auto exponent = (int) (bits >> 23) - 127;
-            bits = (bits & 0x007fffffu) | 0x3f800000u; // the mantissa, in [1, 2)
+            const auto offsetBits = bits - logOffset;
+            const auto exponent = (std::int32_t) offsetBits >> 23;
+            const auto step = logTable[(offsetBits >> 16) & (logSteps - 1)];
+
+            const auto mantissaBits = bits - ((std::uint32_t) exponent << 23);
             float mantissa;
-            std::memcpy (&mantissa, &bits, sizeof mantissa);
+            std::memcpy (&mantissa, &mantissaBits, sizeof mantissa);
 
-            auto m = (double) mantissa;
-
-            if (m > 1.4142135623730951)
-            {
-                m *= 0.5;
-                ++exponent;
-            }
-
-            // log m = 2 atanh s with |s| <= 0.172: the series to s^17 leaves less than 1e-13 of it.
-            const auto s = (m - 1.0) / (m + 1.0);
-            const auto s2 = s * s;
-            const auto series = 1.0 + s2 * (1.0 / 3 + s2 * (1.0 / 5 + s2 * (1.0 / 7 + s2 * (1.0 / 9 + s2 * (1.0 / 11
-                              + s2 * (1.0 / 13 + s2 * (1.0 / 15 + s2 * (1.0 / 17))))))));
-            return exponent * ln2 + 2.0 * s * series;
+            // |r| < 0.008: log (1 + r) to r^7 leaves less than 1e-17 of it.
+            const auto r = (double) mantissa * step.c - 1.0;
+            const auto log1p = r * (1.0 + r * (-1.0 / 2 + r * (1.0 / 3 + r * (-1.0 / 4 + r * (1.0 / 5 + r * (-1.0 / 6 + r * (1.0 / 7)))))));
+            return exponent * (double) ln2 + (log1p - step.logC);
         }
 
-        // e^x for |x| < 88, to about 1e-15 relative.
+        // e^x = 2^(k / 32) e^r with |r| <= ln 2 / 64.
+        constexpr int expSteps = 32;
+
+        constexpr auto powersOfTwo = []
+        {
+            std::array<double, expSteps> table {};
+
+            for (int j = 0; j < expSteps; ++j)
+                table[(size_t) j] = (double) expBySeries (ln2 * j / expSteps);
+
+            return table;
+        }();
+
+        // e^x for |x| < 88, to about 3e-16 relative.
         double expInRange (double x) noexcept
         {
-            // x = k ln 2 + r with |r| <= ln 2 / 2; Taylor to r^12 leaves less than 2e-16.
-            const auto k = (int) (x * (1.0 / ln2) + (x >= 0.0 ? 0.5 : -0.5));
-            const auto r = x - k * ln2;
-            auto sum = 1.0 / 479001600.0;
+            constexpr auto stepsPerLn2 = (double) (expSteps / ln2);
+            constexpr auto roundingShift = 0x1.8p52; // adding it rounds to an integer in the low bits
+            constexpr auto ln2High = 0x1.62e42fefa3800p-6; // ln 2 / 32 in two parts, so k * high is exact
+            constexpr auto ln2Low = (double) (ln2 / expSteps - (long double) ln2High);
 
-            for (const auto factorial : { 39916800.0, 3628800.0, 362880.0, 40320.0, 5040.0, 720.0, 120.0, 24.0, 6.0, 2.0, 1.0, 1.0 })
-                sum = sum * r + 1.0 / factorial;
+            const auto shifted = x * stepsPerLn2 + roundingShift;
+            std::int64_t shiftedBits;
+            std::memcpy (&shiftedBits, &shifted, sizeof shiftedBits);
+            const auto k = (std::int32_t) shiftedBits; // the rounded x * 32 / ln 2
+            const auto kd = shifted - roundingShift;
+            const auto r = (x - kd * ln2High) - kd * ln2Low;
 
-            const auto scaleBits = (std::uint64_t) (k + 1023) << 52;
+            // e^r to r^6: less than 2e-16 left.
+            const auto expR = 1.0 + r * (1.0 + r * (1.0 / 2 + r * (1.0 / 6 + r * (1.0 / 24 + r * (1.0 / 120 + r * (1.0 / 720))))));
+
+            const auto scaleBits = (std::uint64_t) ((k >> 5) + 1023) << 52;
             double scale;
             std::memcpy (&scale, &scaleBits, sizeof scale);
-            return sum * scale;
+            return powersOfTwo[(size_t) (k & (expSteps - 1))] * scale * expR;
         }
 
         bool isPositiveNormal (float x) noexcept
@@ -65,17 +129,17 @@ namespace corvane::floatMaths
 
     // Edge cases (zero, negative, subnormal, infinite, NaN, out of range) take the double functions,
     // which give them their standard results.
-    float log (float x) noexcept
+    float logInDouble (float x) noexcept
     {
         return isPositiveNormal (x) ? (float) logOfNormal (x) : (float) std::log ((double) x);
     }
 
-    float exp (float x) noexcept
+    float expInDouble (float x) noexcept
     {
         return std::abs (x) < 87.0f ? (float) expInRange (x) : (float) std::exp ((double) x);
     }
 
-    float pow (float x, float y) noexcept
+    float powInDouble (float x, float y) noexcept
     {
         if (isPositiveNormal (x) && std::abs (y) <= std::numeric_limits<float>::max())
             if (const auto exponent = (double) y * logOfNormal (x); std::abs (exponent) < 87.0)
@@ -84,14 +148,3 @@ namespace corvane::floatMaths
         return (float) std::pow ((double) x, (double) y);
     }
 }
-
-#if JUCE_WINDOWS && defined (__MINGW32__)
-// These definitions take the place of MinGW's static libm for the whole binary, JUCE's smoothers and
-// parameter ranges included: the linker takes a symbol from our objects before it looks in libmingwex.
-extern "C"
-{
-    float logf (float x) { return corvane::floatMaths::log (x); }
-    float expf (float x) { return corvane::floatMaths::exp (x); }
-    float powf (float x, float y) { return corvane::floatMaths::pow (x, y); }
-}
-#endif

@@ -1,12 +1,25 @@
 #pragma once
 
+#include <cmath>
+
 namespace corvane::floatMaths
 {
-    // log, exp and pow of floats, worked out in double precision: results are the correctly rounded float
-    // in all but the rarest cases (never more than one float step away), at a few nanoseconds a call.
-    // MinGW's libm works these out on the x87 unit, over a microsecond per block of automation; the
-    // Windows build links these in its place (see FloatMaths.cpp). Elsewhere the system's own are used.
-    float log (float x) noexcept;
-    float exp (float x) noexcept;
-    float pow (float x, float y) noexcept;
+    // log, exp and pow of floats worked out in double precision: the correctly rounded float in all but
+    // the rarest cases (never more than one float step away), in a few nanoseconds.
+    float logInDouble (float x) noexcept;
+    float expInDouble (float x) noexcept;
+    float powInDouble (float x, float y) noexcept;
+
+    // What code that runs once a block calls. MinGW's float log, exp and pow go through its x87 double
+    // functions, several hundred nanoseconds a call; everywhere else the system's own are fast, and
+    // keeping them keeps every result bit for bit.
+   #if defined (__MINGW32__)
+    inline float log (float x) noexcept { return logInDouble (x); }
+    inline float exp (float x) noexcept { return expInDouble (x); }
+    inline float pow (float x, float y) noexcept { return powInDouble (x, y); }
+   #else
+    inline float log (float x) noexcept { return std::log (x); }
+    inline float exp (float x) noexcept { return std::exp (x); }
+    inline float pow (float x, float y) noexcept { return std::pow (x, y); }
+   #endif
 }

@@ -1,5 +1,7 @@
 #include "Params.h"
 
+#include "FloatMaths.h"
+
 #include <cmath>
 
 namespace corvane::params
@@ -80,8 +82,8 @@ namespace corvane::params
     juce::NormalisableRange<float> logRange (float start, float end)
     {
         return { start, end,
-                 [] (float s, float e, float proportion) { return s * std::pow (e / s, proportion); },
-                 [] (float s, float e, float value) { return std::log (juce::jlimit (s, e, value) / s) / std::log (e / s); },
+                 [] (float s, float e, float proportion) { return s * floatMaths::pow (e / s, proportion); },
+                 [] (float s, float e, float value) { return floatMaths::log (juce::jlimit (s, e, value) / s) / floatMaths::log (e / s); },
                  [] (float s, float e, float value) { return juce::jlimit (s, e, value); } };
     }
 

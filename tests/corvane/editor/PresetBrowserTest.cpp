@@ -340,6 +340,9 @@ TEST_F (PresetBrowserFixture, closesOnAClickElsewhereInTheWindowOnly)
 
 TEST_F (PresetBrowserFixture, anOpenActionsMenuKeepsTheBrowserOpen)
 {
+    // An ordinary window, as a host gives the editor: a menu stays open only while its process owns the
+    // foreground window, which a temporary window never becomes under Wine.
+    content->addToDesktop (0);
     content->toFront (true);
     content->grabKeyboardFocus();
     auto& b = open();

@@ -42,11 +42,11 @@ TEST (FloatMaths, agreesWithTheRoundedDoubleResultAcrossTheRange)
     };
 
     const Sweep sweeps[] = {
-        { "log", [] (float x, float) { return corvane::floatMaths::log (x); },
+        { "log", [] (float x, float) { return corvane::floatMaths::logInDouble (x); },
           [] (double x, double) { return std::log (x); }, logUniform (1.2e-38f, 3.3e38f), {} },
-        { "exp", [] (float x, float) { return corvane::floatMaths::exp (x); },
+        { "exp", [] (float x, float) { return corvane::floatMaths::expInDouble (x); },
           [] (double x, double) { return std::exp (x); }, [] (juce::Random& r) { return 174.0f * r.nextFloat() - 87.0f; }, {} },
-        { "pow", [] (float x, float y) { return corvane::floatMaths::pow (x, y); },
+        { "pow", [] (float x, float y) { return corvane::floatMaths::powInDouble (x, y); },
           [] (double x, double y) { return std::pow (x, y); }, logUniform (1.0e-3f, 1.0e3f),
           [] (juce::Random& r) { return 24.0f * r.nextFloat() - 12.0f; } },
     };
@@ -75,7 +75,9 @@ TEST (FloatMaths, agreesWithTheRoundedDoubleResultAcrossTheRange)
 
 TEST (FloatMaths, exactValuesAndEdgeCasesAreTheStandardOnes)
 {
-    using corvane::floatMaths::exp, corvane::floatMaths::log, corvane::floatMaths::pow;
+    const auto log = corvane::floatMaths::logInDouble;
+    const auto exp = corvane::floatMaths::expInDouble;
+    const auto pow = corvane::floatMaths::powInDouble;
     const auto infinity = std::numeric_limits<float>::infinity();
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     const auto subnormal = std::numeric_limits<float>::denorm_min() * 5.0f;
