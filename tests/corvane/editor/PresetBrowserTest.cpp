@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "support/PointerFocus.h"
 #include "support/ReadOnlyFolder.h"
 
 using namespace corvane;
@@ -340,24 +341,34 @@ TEST_F (PresetBrowserFixture, closesOnAClickElsewhereInTheWindowOnly)
 
 TEST_F (PresetBrowserFixture, anOpenActionsMenuKeepsTheBrowserOpen)
 {
-    // An ordinary window, as a host gives the editor: a menu stays open only while its process owns the
-    // foreground window, which a temporary window never becomes under Wine.
+    // A menu stays open only while its process has the focus: an ordinary window, as a host gives the
+    // editor, and the pointer brought into it (a temporary window never gets the focus under Wine).
+    // Tests beside this one share the display, and their windows may take the focus: a menu that closed
+    // because the focus went elsewhere is opened again; one that closed with the focus held fails.
     content->addToDesktop (0);
-    content->toFront (true);
-    content->grabKeyboardFocus();
-    auto& b = open();
-    b.showActionsMenu();
-    dispatchMessages (50);
+    PresetBrowser* b = nullptr;
 
-    ASSERT_TRUE (b.isMenuOpen());
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        ASSERT_TRUE (testing_support::focusByPointer (*content)) << "the window manager did not give the window the focus";
+        content->grabKeyboardFocus();
+        b = &open();
+        b->showActionsMenu();
+        dispatchMessages (50);
+
+        if (b->isMenuOpen() || juce::Process::isForegroundProcess())
+            break;
+    }
+
+    ASSERT_TRUE (b->isMenuOpen());
 
     ASSERT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the test display closed the menu at once";
 
     dispatchMessages (50);
-    EXPECT_FALSE (b.isMenuOpen()) << "dismissing clears the flag";
+    EXPECT_FALSE (b->isMenuOpen()) << "dismissing clears the flag";
 
     // The flag alone decides: a click elsewhere while the menu shows is the menu's own.
-    b.showActionsMenu();
+    b->showActionsMenu();
     input.click (content->plate, { 20, 400 });
     dispatchMessages (50);
     ASSERT_NE (browser(), nullptr);

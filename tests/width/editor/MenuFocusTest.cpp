@@ -1,5 +1,6 @@
 // Menus on a display whose window manager gives focus to whatever window the pointer is over (the test
 // display's twm, like i3 and many Linux set-ups): the real pointer moves onto an open menu and its submenu.
+#include "support/PointerFocus.h"
 #include "support/SandboxHome.h"
 #include "width/WidthProcessor.h"
 #include "width/editor/WidthEditor.h"
@@ -52,12 +53,6 @@ namespace
         return nullptr;
     }
 
-    // The real pointer, warped by the X server: the window manager sees it as a user's move.
-    void movePointerTo (juce::Point<int> screenPosition)
-    {
-        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (screenPosition.toFloat());
-        dispatchFor (400);
-    }
 }
 
 TEST (MenusUnderAnyFocusPolicy, theSettingsMenuAndItsSubmenuStayOpenWhileThePointerMovesOntoThem)
@@ -82,14 +77,7 @@ TEST (MenusUnderAnyFocusPolicy, theSettingsMenuAndItsSubmenuStayOpenWhileThePoin
         juce::PopupMenu::dismissAllActiveMenus();
         dispatchFor (100);
 
-        // The pointer comes into the window from outside, so the window manager gives it the focus.
-        for (int attempt = 0; attempt < 5 && ! juce::Process::isForegroundProcess(); ++attempt)
-        {
-            movePointerTo (editor->getScreenBounds().getBottomRight() + juce::Point<int> (40, 40));
-            movePointerTo (editor->getScreenBounds().getCentre());
-        }
-
-        if (! juce::Process::isForegroundProcess())
+        if (! testing_support::focusByPointer (*editor))
             return "the window manager did not give the window the focus";
 
         // The button's own action, so no synthetic mouse state mixes with the real pointer.
@@ -106,7 +94,7 @@ TEST (MenusUnderAnyFocusPolicy, theSettingsMenuAndItsSubmenuStayOpenWhileThePoin
         if (sizes == nullptr)
             return "no \"Interface size\" entry";
 
-        movePointerTo (sizes->getScreenBounds().getCentre());
+        testing_support::movePointerTo (sizes->getScreenBounds().getCentre());
         dispatchFor (600);
         menus = openMenus();
 
@@ -118,7 +106,7 @@ TEST (MenusUnderAnyFocusPolicy, theSettingsMenuAndItsSubmenuStayOpenWhileThePoin
         if (submenu == menus.end())
             return "no submenu beside the menu";
 
-        movePointerTo ((*submenu)->getScreenBounds().getCentre());
+        testing_support::movePointerTo ((*submenu)->getScreenBounds().getCentre());
         return openMenus().size() == 2 ? juce::String() : juce::String ("the submenu closed under the pointer");
     };
 
