@@ -118,6 +118,7 @@ namespace
 BENCHMARK (hostedEditor)
     ->ArgNames ({ "editor", "audio" })
     ->Args ({ 0, (int) Audio::noise })
+    ->Args ({ 0, (int) Audio::none })
     ->Args ({ 1, (int) Audio::noise })
     ->Args ({ 1, (int) Audio::silence })
     ->Args ({ 1, (int) Audio::none })

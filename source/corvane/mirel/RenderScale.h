@@ -26,4 +26,23 @@ namespace mirel
     // Draws an image rendered at scale s so that its pixels land on device pixels.
     void drawCachedImage (juce::Graphics& g, juce::Component& component, const juce::Image& image,
                           juce::Point<int> offset, float scale);
+
+    // Draws a cached image as drawCachedImage does, through a copy resampled once to the display's pixels:
+    // where the display's scale differs from the render scale (a 2x image on a 1x display), a repaint is
+    // then a plain blit instead of resampling every pixel again. The copy follows the image, the scales
+    // and the position on the pixel grid.
+    class DisplayCopy
+    {
+    public:
+        void draw (juce::Graphics& g, juce::Component& component, const juce::Image& image,
+                   juce::Point<int> offset, float scale);
+
+        // For an image drawn into in place: the next draw makes the copy again.
+        void sourceChanged() noexcept { source = {}; }
+
+    private:
+        juce::Image source, copy;
+        float sourceScale = 0.0f, displayScale = 0.0f;
+        juce::Point<float> phase;
+    };
 }

@@ -394,6 +394,7 @@ namespace width
         if (scopeImage.isNull() || std::abs (scopeImageScale - renderScale) > 0.01f)
         {
             scopeImageScale = renderScale;
+            trailLeft = false;
             scopeImage = juce::Image (juce::Image::ARGB,
                                       juce::jmax (1, juce::roundToInt (scopeImageScale * (float) scopeImageArea.getWidth())),
                                       juce::jmax (1, juce::roundToInt (scopeImageScale * (float) scopeImageArea.getHeight())),
@@ -422,23 +423,37 @@ namespace width
 
         if (silentFrames < silentFrameLimit)
         {
-            fadeTrail (dt);
-            plotPoints (dt);
-            repaint (scopeImageArea);
+            // Processed silence keeps points coming that draw nothing: once the trail has faded to nothing,
+            // the image stays as it is and nothing needs painting.
+            const auto hadTrail = trailLeft;
+
+            if (trailLeft)
+                trailLeft = fadeTrail (dt);
+
+            if (plotPoints (dt) > 0)
+                trailLeft = true;
+
+            if (hadTrail || trailLeft)
+            {
+                scopeOnDisplay.sourceChanged();
+                repaint (scopeImageArea);
+            }
         }
 
         updateCorrelation (dt);
         updateSpreads (dt);
     }
 
-    void WidthScreen::fadeTrail (double dt)
+    bool WidthScreen::fadeTrail (double dt)
     {
         const auto k = std::exp (-dt / 0.14);
         const auto m = (juce::uint32) juce::jlimit (0, 256, juce::roundToInt (k * 256.0));
 
         if (m == 256)
-            return;
+            return true;
 
+        const auto fade = (juce::uint16) m;
+        juce::uint8 left = 0;
         const juce::Image::BitmapData data (scopeImage, juce::Image::BitmapData::readWrite);
         const auto rowBytes = (size_t) (data.width * data.pixelStride);
 
@@ -446,12 +461,18 @@ namespace width
         {
             auto* row = data.getLinePointer (y);
 
+            // m < 256 here, so sixteen bits hold every product and the loop runs eight bytes at a time.
             for (size_t i = 0; i < rowBytes; ++i)
-                row[i] = (juce::uint8) ((m * row[i]) >> 8);
+            {
+                row[i] = (juce::uint8) ((juce::uint16) (fade * row[i]) >> 8);
+                left |= row[i];
+            }
         }
+
+        return left != 0;
     }
 
-    void WidthScreen::plotPoints (double dt)
+    int WidthScreen::plotPoints (double dt)
     {
         const auto* first = points.data();
         const auto* last = first + pointCount;
@@ -474,13 +495,14 @@ namespace width
         }
 
         if (pointCount == 0)
-            return;
+            return 0;
 
         // Ceiling division keeps the plot within its budget whatever the count.
         const auto step = juce::jmax (1, (pointCount + plotBudget - 1) / plotBudget);
         const auto origin = scopeCentre - scopeImageArea.getPosition().toFloat();
         const auto gain = 0.70710677f * scopeGain;
 
+        int drawn = 0;
         juce::Graphics g (scopeImage);
         g.addTransform (juce::AffineTransform::scale (scopeImageScale));
 
@@ -506,7 +528,10 @@ namespace width
             // sin and cos of the point's angle times e are side and mid themselves.
             g.setColour (pointInk.withAlpha ((1.0f - e) * 0.3f + 0.1f));
             g.fillRect (origin.x - side * scopeRadius - 0.7f, origin.y - mid * scopeRadius - 0.7f, 1.4f, 1.4f);
+            ++drawn;
         }
+
+        return drawn;
     }
 
     void WidthScreen::updateCorrelation (double dt)
@@ -608,8 +633,16 @@ namespace width
             marker.presence.step (dt);
 
             const auto hovered = hover == ScreenTarget { Target::spread, i };
-            const auto tag = hovered ? spreadTag (marker.input, marker.output) : juce::String();
+            // The pointer may rest where a marker was: a faded marker has no tag.
+            const auto tag = hovered && marker.presence.current > 0.0f ? spreadTag (marker.input, marker.output) : juce::String();
             const auto moved = [this] (float a, float b) { return std::abs (spreadY (a) - spreadY (b)) > 0.25f; };
+
+            // A marker faded out and drawn so follows its band unseen, without repaints.
+            if (marker.presence.current == 0.0f && marker.drawnPresence == 0.0f)
+            {
+                marker.drawnOutput = marker.outputGlide.current;
+                marker.drawnInput = marker.inputGlide.current;
+            }
 
             if (moved (marker.outputGlide.current, marker.drawnOutput) || moved (marker.inputGlide.current, marker.drawnInput)
                 || std::abs (marker.presence.current - marker.drawnPresence) > 0.004f
@@ -698,7 +731,7 @@ namespace width
             backgroundKey = key;
         }
 
-        mirel::drawCachedImage (g, *this, background, {}, backgroundScale);
+        backgroundOnDisplay.draw (g, *this, background, {}, backgroundScale);
 
         paintScope (g);
 
@@ -845,7 +878,7 @@ namespace width
         if (scopeImage.isValid() && g.clipRegionIntersects (scopeImageArea))
         {
             if (std::abs (scopeImageScale - renderScale) <= 0.01f)
-                mirel::drawCachedImage (g, *this, scopeImage, scopeImageArea.getPosition(), scopeImageScale);
+                scopeOnDisplay.draw (g, *this, scopeImage, scopeImageArea.getPosition(), scopeImageScale);
             else
                 g.drawImage (scopeImage, scopeImageArea.toFloat());
         }

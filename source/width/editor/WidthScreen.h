@@ -2,6 +2,7 @@
 
 #include "corvane/look/Glide.h"
 #include "corvane/mirel/Finish.h"
+#include "corvane/mirel/RenderScale.h"
 #include "width/BandAnalysis.h"
 #include "width/ScopePoint.h"
 #include "corvane/editor/TimedCallback.h"
@@ -150,8 +151,10 @@ namespace width
         void paintBands (juce::Graphics&);
         void paintEmptyStates (juce::Graphics&);
 
-        void plotPoints (double dt);
-        void fadeTrail (double dt);
+        // Returns how many points it drew.
+        int plotPoints (double dt);
+        // Returns whether anything of the trail is left.
+        bool fadeTrail (double dt);
         void updateCorrelation (double dt);
         void updateSpreads (double dt);
         void paintSpreads (juce::Graphics&);
@@ -180,6 +183,8 @@ namespace width
         juce::Image scopeImage;
         juce::Rectangle<int> scopeImageArea;
         float scopeImageScale = 1.0f;
+        mirel::DisplayCopy scopeOnDisplay;
+        bool trailLeft = false;
         float renderScale = 1.0f;
         std::vector<ScopePoint> points;
         int pointCount = 0, plottedPoints = 0;
@@ -211,6 +216,7 @@ namespace width
 
         // -- cached static drawing --------------------------------------------------------------------
         juce::Image background;
+        mirel::DisplayCopy backgroundOnDisplay;
         juce::String backgroundKey;
         float backgroundScale = 1.0f;
         int backgroundRenders = 0;

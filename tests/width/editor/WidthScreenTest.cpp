@@ -835,3 +835,48 @@ TEST_F (ScreenFixture, runsFromDisplayFramesOnTheDesktopWithoutAnEditor)
 
     screen.removeFromDesktop();
 }
+
+TEST_F (ScreenFixture, processedSilencePaintsNothingOnceTheTrailHasFaded)
+{
+    ASSERT_NE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), nullptr) << "needs a display";
+
+    struct CountingScreen : width::WidthScreen
+    {
+        using WidthScreen::WidthScreen;
+        void paint (juce::Graphics& g) override { ++paints; WidthScreen::paint (g); }
+        int paints = 0;
+    };
+
+    CountingScreen counted (processor);
+    counted.setSize (820, 476);
+    counted.addToDesktop (0);
+    counted.setVisible (true);
+
+    const auto run = [&] (const Signal& signal, int milliseconds)
+    {
+        for (auto until = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds; juce::Time::getMillisecondCounter() < until;)
+        {
+            play (signal, frameSamples);
+            corvane::test::runMessageLoop (15);
+        }
+    };
+
+    run (wide (0.3f), 600);
+    ASSERT_GT (counted.paints, 5) << "the scope never drew";
+
+    // A host that keeps processing digital silence: the trail and the marks fade (over more or less time,
+    // as the machine keeps up with the frames), then the screen is still.
+    const Signal silence = [] (int) { return std::pair<float, float> {}; };
+    int paintsInASecond = -1;
+
+    for (int second = 0; second < 8 && paintsInASecond != 0; ++second)
+    {
+        counted.paints = 0;
+        run (silence, 1000);
+        paintsInASecond = counted.paints;
+    }
+
+    EXPECT_EQ (paintsInASecond, 0);
+
+    counted.removeFromDesktop();
+}
