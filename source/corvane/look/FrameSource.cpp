@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace corvane
 {
@@ -17,14 +18,33 @@ namespace corvane
 
     // One watch for every source, ten times a second: whether each source's blanks still come. One timer
     // for all keeps a settled editor's wake-ups few.
-    class FrameSource::Watch final : private juce::Timer
+    //
+    // It also hands timer frames' repaints to the window. JUCE on Windows holds every repaint back until
+    // the window's next blank, so without blanks a window would never show what its frames drew. Once
+    // the frames of one timer round have run, each window that got one is painted, once.
+    class FrameSource::Watch final : private juce::Timer,
+                                     private juce::AsyncUpdater
     {
     public:
         Watch() { startTimer (100); }
-        ~Watch() override { stopTimer(); }
+
+        ~Watch() override
+        {
+            stopTimer();
+            cancelPendingUpdate();
+        }
 
         void add (FrameSource& source) { sources.push_back (&source); }
         void remove (FrameSource& source) { sources.erase (std::remove (sources.begin(), sources.end(), &source), sources.end()); }
+
+        void paintAfterThisRound (juce::ComponentPeer* peer)
+        {
+            if (peer != nullptr && std::find (peers.begin(), peers.end(), peer) == peers.end())
+            {
+                peers.push_back (peer);
+                triggerAsyncUpdate();
+            }
+        }
 
     private:
         void timerCallback() override
@@ -33,7 +53,17 @@ namespace corvane
                 source->check();
         }
 
+        void handleAsyncUpdate() override
+        {
+            auto waiting = std::exchange (peers, {});
+
+            for (auto* peer : waiting)
+                if (juce::ComponentPeer::isValidPeer (peer))
+                    peer->performAnyPendingRepaintsNow();
+        }
+
         std::vector<FrameSource*> sources;
+        std::vector<juce::ComponentPeer*> peers;
     };
 
     FrameSource::FrameSource (juce::Component* c, std::function<void (double)> callback)
@@ -110,5 +140,6 @@ namespace corvane
 
         lastFrame = t;
         onFrame (t);
+        watch->paintAfterThisRound (component.getPeer());
     }
 }

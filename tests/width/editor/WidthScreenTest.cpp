@@ -861,7 +861,10 @@ TEST_F (ScreenFixture, processedSilencePaintsNothingOnceTheTrailHasFaded)
         }
     };
 
-    run (wide (0.3f), 600);
+    // The scope draws into the window: by blanks, or where none come (Wine) by the frame timer.
+    for (int i = 0; i < 40 && counted.paints <= 5; ++i)
+        run (wide (0.3f), 100);
+
     ASSERT_GT (counted.paints, 5) << "the scope never drew";
 
     // A host that keeps processing digital silence: the trail and the marks fade (over more or less time,
