@@ -49,7 +49,20 @@ namespace width
 
     ImagerKernel::ImagerKernel (const CrossoverNetwork& network, const PhaseAligner& aligner) noexcept
     {
-        loadCoefficients (network, aligner);
+        loadCoefficients (network, aligner, 0);
+
+        // The aligner lanes of a and b mix their own output, from the blend; their mix here stays zero.
+        const auto silent = silentStage();
+        const auto mix = [] (Group& group, const SvfStage& s0, const SvfStage& s1, const SvfStage& s2, const SvfStage& s3)
+        {
+            group.m0 = lanesOf (s0, s1, s2, s3, &SvfStage::m0);
+            group.m1 = lanesOf (s0, s1, s2, s3, &SvfStage::m1);
+            group.m2 = lanesOf (s0, s1, s2, s3, &SvfStage::m2);
+        };
+
+        mix (a, network[Net::lp1a], network[Net::hp1a], silent, silent);
+        mix (b, network[Net::lp1b], network[Net::hp1b], silent, silent);
+        mix (c, network[Net::ap2], network[Net::hp2a], network[Net::hp2b], silent);
 
         const auto& side = aligner.states[PhaseAligner::side];
         const auto& mid = aligner.states[PhaseAligner::mid];
@@ -59,31 +72,27 @@ namespace width
         a.ic2eq = Lanes::of (lp1a.ic2eq, hp1a.ic2eq, side[0].ic2eq, mid[0].ic2eq);
         b.ic1eq = Lanes::of (lp1b.ic1eq, hp1b.ic1eq, side[1].ic1eq, mid[1].ic1eq);
         b.ic2eq = Lanes::of (lp1b.ic2eq, hp1b.ic2eq, side[1].ic2eq, mid[1].ic2eq);
-
-        const auto silent = silentStage();
         c.ic1eq = lanesOf (network[Net::ap2], network[Net::hp2a], network[Net::hp2b], silent, &SvfStage::ic1eq);
         c.ic2eq = lanesOf (network[Net::ap2], network[Net::hp2a], network[Net::hp2b], silent, &SvfStage::ic2eq);
     }
 
-    void ImagerKernel::loadCoefficients (const CrossoverNetwork& network, const PhaseAligner& aligner) noexcept
+    void ImagerKernel::loadCoefficients (const CrossoverNetwork& network, const PhaseAligner& aligner, int segment) noexcept
     {
-        const auto load = [] (Group& group, const SvfStage& s0, const SvfStage& s1, const SvfStage& s2, const SvfStage& s3)
+        const auto integration = [] (const SvfStage& s0, const SvfStage& s1, const SvfStage& s2, const SvfStage& s3)
         {
-            group.a1 = lanesOf (s0, s1, s2, s3, &SvfStage::a1);
-            group.a2 = lanesOf (s0, s1, s2, s3, &SvfStage::a2);
-            group.a3 = lanesOf (s0, s1, s2, s3, &SvfStage::a3);
-            group.m0 = lanesOf (s0, s1, s2, s3, &SvfStage::m0);
-            group.m1 = lanesOf (s0, s1, s2, s3, &SvfStage::m1);
-            group.m2 = lanesOf (s0, s1, s2, s3, &SvfStage::m2);
+            return Integration { lanesOf (s0, s1, s2, s3, &SvfStage::a1),
+                                 lanesOf (s0, s1, s2, s3, &SvfStage::a2),
+                                 lanesOf (s0, s1, s2, s3, &SvfStage::a3) };
         };
 
-        // The aligner lanes of a and b get their coefficients per chunk, from the blend.
+        // The aligner lanes of a and b get their coefficients in the filter, from the blend.
         const auto silent = silentStage();
-        load (a, network[Net::lp1a], network[Net::hp1a], silent, silent);
-        load (b, network[Net::lp1b], network[Net::hp1b], silent, silent);
-        load (c, network[Net::ap2], network[Net::hp2a], network[Net::hp2b], silent);
-        g1 = aligner.g1;
-        g2 = aligner.g2;
+        auto& target = segments[segment];
+        target.a = integration (network[Net::lp1a], network[Net::hp1a], silent, silent);
+        target.b = integration (network[Net::lp1b], network[Net::hp1b], silent, silent);
+        target.c = integration (network[Net::ap2], network[Net::hp2a], network[Net::hp2b], silent);
+        target.g1 = aligner.g1;
+        target.g2 = aligner.g2;
     }
 
     void ImagerKernel::storeStates (CrossoverNetwork& network, PhaseAligner& aligner) const noexcept
@@ -118,19 +127,22 @@ namespace width
         }
     }
 
-    template <bool alignerPerSample>
+    template <bool alignerPerSample, bool segmented>
     void ImagerKernel::filter (const float* side, const float* mid, const float* blend, int n, float (*bands)[4]) noexcept
     {
-        // Aligner coefficients: one set for a steady blend, else one per sample, computed four samples at a time.
+        // Aligner coefficients: per sample, computed four at a time, or, for a steady blend, one set at
+        // the start of each segment.
         alignas (16) float a1s[maxChunk], a2s[maxChunk], a3s[maxChunk], b1s[maxChunk], b2s[maxChunk], b3s[maxChunk], e2s[maxChunk];
-        const auto count = alignerPerSample ? n : 1;
+        const auto count = alignerPerSample || segmented ? n : 1;
+        const auto stride = alignerPerSample ? 4 : segmentLength;
 
-        for (int j = 0; j < count; j += 4)
+        for (int j = 0; j < count; j += stride)
         {
+            const auto& segment = segments[segmented ? j / segmentLength : 0];
             const auto e = (Lanes::all (1.0f) - Lanes::load (blend + j)) * Lanes::all (butterworthDamping);
             const auto damping = max (Lanes::all (0.6f), e);
             const auto one = Lanes::all (1.0f);
-            const auto first = Lanes::all (g1), second = Lanes::all (g2);
+            const auto first = Lanes::all (segment.g1), second = Lanes::all (segment.g2);
             const auto a1 = one / (one + first * (first + damping));
             const auto b1 = one / (one + second * (second + damping));
             a1.store (a1s + j);
@@ -145,10 +157,11 @@ namespace width
         // Local copies: the band stores below could alias members, which would force every state
         // through memory on each sample.
         auto ga = a, gb = b, gc = c;
+        auto ia = segments[0].a, ib = segments[0].b, ic = segments[0].c;
         const auto aligned = alignerLanes();
 
-        auto a1 = pairWith (ga.a1, a1s[0]), a2 = pairWith (ga.a2, a2s[0]), a3 = pairWith (ga.a3, a3s[0]);
-        auto b1 = pairWith (gb.a1, b1s[0]), b2 = pairWith (gb.a2, b2s[0]), b3 = pairWith (gb.a3, b3s[0]);
+        auto a1 = pairWith (ia.a1, a1s[0]), a2 = pairWith (ia.a2, a2s[0]), a3 = pairWith (ia.a3, a3s[0]);
+        auto b1 = pairWith (ib.a1, b1s[0]), b2 = pairWith (ib.a2, b2s[0]), b3 = pairWith (ib.a3, b3s[0]);
         auto e2a = Lanes::all (e2s[0]), e2b = e2a;
 
         // A wavefront: step t runs group a on sample t, group b on sample t - 1 and group c on sample
@@ -156,20 +169,72 @@ namespace width
         // Every stage still sees its samples in order, so the results are those of the plain cascade.
         auto outA = Lanes::all (0.0f), outB = outA, outC = outA;
 
+        // In a segmented chunk each group takes up a segment's coefficients at that segment's first
+        // sample, so the wavefront runs on across segment starts.
+        const auto follow = [&] (int t)
+        {
+            const auto& segment = segments[t / segmentLength];
+
+            switch (t % segmentLength)
+            {
+                case 0:
+                    if (t < n)
+                    {
+                        ia = segment.a;
+                        a1 = pairWith (ia.a1, a1s[t]);
+                        a2 = pairWith (ia.a2, a2s[t]);
+                        a3 = pairWith (ia.a3, a3s[t]);
+                    }
+                    break;
+
+                case 1:
+                    if (t - 1 < n)
+                    {
+                        ib = segment.b;
+                        b1 = pairWith (ib.a1, b1s[t - 1]);
+                        b2 = pairWith (ib.a2, b2s[t - 1]);
+                        b3 = pairWith (ib.a3, b3s[t - 1]);
+                    }
+                    break;
+
+                case 2:
+                    if (t - 2 < n)
+                    {
+                        // HP2b runs a sample behind AP2 and HP2a.
+                        const auto firstTwo = Lanes::of (1.0f, 1.0f, 0.0f, 0.0f) == Lanes::all (1.0f);
+                        ic = { Lanes::select (firstTwo, segment.c.a1, ic.a1),
+                               Lanes::select (firstTwo, segment.c.a2, ic.a2),
+                               Lanes::select (firstTwo, segment.c.a3, ic.a3) };
+                    }
+                    break;
+
+                case 3:
+                    if (t - 3 < n)
+                        ic = segment.c;
+                    break;
+
+                default:
+                    break;
+            }
+        };
+
         const auto step = [&] (int t, auto edge)
         {
             constexpr bool atEdge = decltype (edge)::value;
             const auto ta = atEdge ? std::clamp (t, 0, n - 1) : t;
 
+            if constexpr (segmented)
+                follow (t);
+
             if constexpr (alignerPerSample)
             {
                 const auto tb = atEdge ? std::clamp (t - 1, 0, n - 1) : t - 1;
-                a1 = pairWith (ga.a1, a1s[ta]);
-                a2 = pairWith (ga.a2, a2s[ta]);
-                a3 = pairWith (ga.a3, a3s[ta]);
-                b1 = pairWith (gb.a1, b1s[tb]);
-                b2 = pairWith (gb.a2, b2s[tb]);
-                b3 = pairWith (gb.a3, b3s[tb]);
+                a1 = pairWith (ia.a1, a1s[ta]);
+                a2 = pairWith (ia.a2, a2s[ta]);
+                a3 = pairWith (ia.a3, a3s[ta]);
+                b1 = pairWith (ib.a1, b1s[tb]);
+                b2 = pairWith (ib.a2, b2s[tb]);
+                b3 = pairWith (ib.a3, b3s[tb]);
                 e2a = Lanes::all (e2s[ta]);
                 e2b = Lanes::all (e2s[tb]);
             }
@@ -180,7 +245,7 @@ namespace width
 
             const auto tickA = tick (x, a1, a2, a3, ga.m0, ga.m1, ga.m2, ga.ic1eq, ga.ic2eq);
             const auto tickB = tick (outA, b1, b2, b3, gb.m0, gb.m1, gb.m2, gb.ic1eq, gb.ic2eq);
-            outC = tick (xC, gc.a1, gc.a2, gc.a3, gc.m0, gc.m1, gc.m2, gc.ic1eq, gc.ic2eq).mixed;
+            outC = tick (xC, ic.a1, ic.a2, ic.a3, gc.m0, gc.m1, gc.m2, gc.ic1eq, gc.ic2eq).mixed;
             outB = Lanes::select (aligned, outA - e2b * tickB.bp, tickB.mixed);
             outA = Lanes::select (aligned, x - e2a * tickA.bp, tickA.mixed);
 
@@ -274,7 +339,7 @@ namespace width
         }
     }
 
-    void ImagerKernel::process (float* left, float* right, int n, const Controls& controls, bool blendSteady, bool writeOutput) noexcept
+    void ImagerKernel::process (float* left, float* right, int n, const Controls& controls, bool blendSteady, bool segmented, bool writeOutput) noexcept
     {
         const auto n4 = (n + 3) & ~3;
 
@@ -303,9 +368,9 @@ namespace width
         }
 
         if (blendSteady)
-            filter<false> (side, mid, controls.blend, n, bands);
+            segmented ? filter<false, true> (side, mid, controls.blend, n, bands) : filter<false, false> (side, mid, controls.blend, n, bands);
         else
-            filter<true> (side, mid, controls.blend, n, bands);
+            segmented ? filter<true, true> (side, mid, controls.blend, n, bands) : filter<true, false> (side, mid, controls.blend, n, bands);
 
         if (! writeOutput)
             return;

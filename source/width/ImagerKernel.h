@@ -26,28 +26,48 @@ namespace width
             alignas (16) float gain[maxChunk];
         };
 
+        // While a crossover ramps its coefficients follow every 16 samples: a chunk then holds up to four
+        // segments, each with the coefficients of its own crossover frequencies.
+        static constexpr int segmentLength = 16;
+        static constexpr int maxSegments = maxChunk / segmentLength;
+
         // Takes over the filter states and coefficients for the length of one block.
         ImagerKernel (const CrossoverNetwork& network, const PhaseAligner& aligner) noexcept;
 
-        // After the crossovers changed.
-        void loadCoefficients (const CrossoverNetwork& network, const PhaseAligner& aligner) noexcept;
+        // The crossovers' coefficients for a segment of the next chunk; segment 0 holds for a chunk that
+        // is not segmented.
+        void loadCoefficients (const CrossoverNetwork& network, const PhaseAligner& aligner, int segment) noexcept;
 
         // Hands the filter states back at the end of the block.
         void storeStates (CrossoverNetwork& network, PhaseAligner& aligner) const noexcept;
 
         // Processes n <= maxChunk samples in place. blendSteady: the blend is the same for the whole
-        // chunk. writeOutput false: the chunk is neutral throughout, so the samples stay untouched and
-        // only the filter states advance.
-        void process (float* left, float* right, int n, const Controls& controls, bool blendSteady, bool writeOutput) noexcept;
+        // chunk. segmented: every 16 samples of the chunk have coefficients of their own. writeOutput
+        // false: the chunk is neutral throughout, so the samples stay untouched and only the filter
+        // states advance.
+        void process (float* left, float* right, int n, const Controls& controls, bool blendSteady, bool segmented, bool writeOutput) noexcept;
 
     private:
+        // Integrator coefficients of one group of four lanes.
+        struct Integration
+        {
+            Lanes a1, a2, a3;
+        };
+
+        struct Segment
+        {
+            Integration a, b, c;
+            float g1 = 0.0f, g2 = 0.0f;
+        };
+
+        // Output mix and state of one group of four lanes.
         struct Group
         {
-            Lanes a1, a2, a3, m0, m1, m2;
+            Lanes m0, m1, m2;
             Lanes ic1eq, ic2eq;
         };
 
-        template <bool alignerPerSample>
+        template <bool alignerPerSample, bool segmented>
         void filter (const float* side, const float* mid, const float* blend, int n, float (*bands)[4]) noexcept;
 
         // Width law, balance, Mono Check and gain for n4 samples (a multiple of four), in place.
@@ -57,6 +77,6 @@ namespace width
         // a: LP1a, HP1a, side aligner stage 1, mid aligner stage 1; b: LP1b, HP1b, the aligners' stage 2;
         // c: AP2, HP2a, HP2b, unused.
         Group a, b, c;
-        float g1 = 0.0f, g2 = 0.0f;
+        Segment segments[maxSegments];
     };
 }

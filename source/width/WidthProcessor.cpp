@@ -171,33 +171,31 @@ namespace width
 
     void WidthProcessor::processStereo (float* left, float* right, int numSamples) noexcept
     {
-        // While a crossover ramps its coefficients follow every 16 samples, so chunks start on that grid.
+        // While a crossover ramps its coefficients follow every 16 samples, on a grid from the block's start.
         const auto crossoversRamping = crossover1Ramp.isSmoothing() || crossover2Ramp.isSmoothing();
-        const auto chunkLength = crossoversRamping ? 16 : ImagerKernel::maxChunk;
 
         ImagerKernel kernel (network, aligner);
         ImagerKernel::Controls controls;
 
-        for (int start = 0; start < numSamples; start += chunkLength)
+        for (int start = 0; start < numSamples; start += ImagerKernel::maxChunk)
         {
-            const auto n = std::min (chunkLength, numSamples - start);
+            const auto n = std::min (ImagerKernel::maxChunk, numSamples - start);
             const auto n4 = (n + 3) & ~3;
 
             if (crossoversRamping)
             {
-                const auto frequency1 = crossover1Ramp.getNextValue();
-                const auto frequency2 = crossover2Ramp.getNextValue();
-
-                for (int i = 1; i < n; ++i)
+                for (int segment = 0; segment * ImagerKernel::segmentLength < n; ++segment)
                 {
-                    crossover1Ramp.getNextValue();
-                    crossover2Ramp.getNextValue();
-                }
+                    const auto length = std::min (ImagerKernel::segmentLength, n - segment * ImagerKernel::segmentLength);
+                    const auto frequency1 = crossover1Ramp.getNextValue();
+                    const auto frequency2 = crossover2Ramp.getNextValue();
+                    crossover1Ramp.skip (length - 1);
+                    crossover2Ramp.skip (length - 1);
 
-                if (frequency1 != lastCrossover1 || frequency2 != lastCrossover2)
-                {
-                    updateCrossovers (frequency1, frequency2);
-                    kernel.loadCoefficients (network, aligner);
+                    if (frequency1 != lastCrossover1 || frequency2 != lastCrossover2)
+                        updateCrossovers (frequency1, frequency2);
+
+                    kernel.loadCoefficients (network, aligner, segment);
                 }
             }
 
@@ -211,8 +209,7 @@ namespace width
             const auto fill = [n, n4] (auto& ramp, float* destination)
             {
                 if (ramp.isSmoothing())
-                    for (int i = 0; i < n; ++i)
-                        destination[i] = ramp.getNextValue();
+                    ramp.nextValues (destination, n);
                 else
                     std::fill (destination, destination + n, ramp.getTargetValue());
 
@@ -227,7 +224,7 @@ namespace width
             fill (monoRamp, controls.mono);
             fill (outputGainRamp, controls.gain);
 
-            kernel.process (left + start, right + start, n, controls, blendSteady, ! neutralThroughout);
+            kernel.process (left + start, right + start, n, controls, blendSteady, crossoversRamping, ! neutralThroughout);
         }
 
         kernel.storeStates (network, aligner);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "corvane/processor/CorvaneProcessor.h"
-#include "corvane/processor/MultiplicativeRamp.h"
+#include "corvane/processor/Ramps.h"
 #include "width/AnalysisFeed.h"
 #include "width/CrossoverNetwork.h"
 #include "width/PhaseAligner.h"
@@ -36,7 +36,7 @@ namespace width
         AnalysisFeed analysisFeed;
 
     private:
-        using LinearRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+        using LinearRamp = corvane::LinearRamp<float>;
         using MultiplicativeRamp = corvane::MultiplicativeRamp<float>;
 
         template <typename ParameterType>
