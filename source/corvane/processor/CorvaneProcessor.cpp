@@ -151,7 +151,8 @@ namespace corvane
         const auto now = millisecondClock();
         const auto sinceLastBlock = now - lastBlockTime;
 
-        if (resetRequested.exchange (false))
+        // A plain load first: an exchange is a locked instruction, dear at every block.
+        if (resetRequested.load (std::memory_order_relaxed) && resetRequested.exchange (false))
         {
             resetEffect();
             snapSmoothers = true;

@@ -1,5 +1,7 @@
 #include "LevelMeterSource.h"
 
+#include <utility>
+
 namespace corvane
 {
     namespace
@@ -39,7 +41,8 @@ namespace corvane
             {
             }
 
-            sampleCount[(size_t) ch].fetch_add (numSamples, std::memory_order_relaxed);
+            auto& pushed = samplesPushed[(size_t) ch];
+            pushed.store (pushed.load (std::memory_order_relaxed) + (unsigned int) numSamples, std::memory_order_relaxed);
         }
 
         numChannels.store (channels, std::memory_order_relaxed);
@@ -49,7 +52,8 @@ namespace corvane
     {
         jassert (juce::isPositiveAndBelow (channel, maxChannels));
         Reading reading;
-        reading.sampleCount = sampleCount[(size_t) channel].exchange (0, std::memory_order_relaxed);
+        const auto pushed = samplesPushed[(size_t) channel].load (std::memory_order_relaxed);
+        reading.sampleCount = (int) (pushed - std::exchange (samplesDrained[(size_t) channel], pushed));
         reading.peak = peak[(size_t) channel].exchange (0.0f, std::memory_order_relaxed);
         return reading;
     }

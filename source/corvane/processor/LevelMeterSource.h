@@ -32,7 +32,10 @@ namespace corvane
         static_assert (std::atomic<float>::is_always_lock_free);
 
         std::array<std::atomic<float>, maxChannels> peak {};
-        std::array<std::atomic<int>, maxChannels> sampleCount {};
+        // Samples pushed, ever: only the audio thread writes it, so it needs no read-modify-write, which
+        // costs as much as a block's meter work. drain takes the difference to what it saw last.
+        std::array<std::atomic<unsigned int>, maxChannels> samplesPushed {};
+        std::array<unsigned int, maxChannels> samplesDrained {};
         std::atomic<int> numChannels { maxChannels };
     };
 }

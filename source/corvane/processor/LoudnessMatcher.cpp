@@ -105,7 +105,7 @@ namespace corvane
         gainCoefficient = 1.0 - std::exp (-1.0 / (1.5 * sampleRate));
         clearMeasurement();
         measuring = false;
-        matchGainDb.store (0.0f, std::memory_order_relaxed);
+        appliedGain.store (1.0, std::memory_order_relaxed);
     }
 
     void LoudnessMatcher::clearMeasurement() noexcept
@@ -225,7 +225,7 @@ namespace corvane
             if (std::abs (gain - 1.0) < 0.00001)
             {
                 gain = 1.0;
-                matchGainDb.store (0.0f, std::memory_order_relaxed);
+                appliedGain.store (1.0, std::memory_order_relaxed);
                 return;
             }
         }
@@ -259,6 +259,6 @@ namespace corvane
             start += length;
         }
 
-        matchGainDb.store ((float) (20.0 * std::log10 (gain)), std::memory_order_relaxed);
+        appliedGain.store (gain, std::memory_order_relaxed);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 
 namespace corvane
 {
@@ -35,7 +36,8 @@ namespace corvane
         void process (const juce::AudioBuffer<float>& dry, juce::AudioBuffer<float>& processed,
                       int channels, int numSamples, bool enabled) noexcept;
 
-        float getGainDb() const noexcept { return matchGainDb.load (std::memory_order_relaxed); }
+        // The log is taken here, by the reader, not once a block on the audio thread.
+        float getGainDb() const noexcept { return (float) (20.0 * std::log10 (appliedGain.load (std::memory_order_relaxed))); }
 
     private:
         static constexpr int maxChannels = 2;
@@ -63,6 +65,6 @@ namespace corvane
         bool measuring = false;
         double gain = 1.0, targetGain = 1.0;
         double gainCoefficient = 0.0;
-        std::atomic<float> matchGainDb { 0.0f };
+        std::atomic<double> appliedGain { 1.0 };
     };
 }
