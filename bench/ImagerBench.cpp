@@ -70,8 +70,11 @@ namespace
         juce::MidiBuffer midi;
         std::vector<width::ScopePoint> points (width::WidthProcessor::scopeCapacity);
         std::vector<width::AnalysisFrame> analysisFrames (width::AnalysisFeed::capacity);
+        // A host's automation arrives normalised, so the conversion stays outside the timing.
         auto& crossover1 = parameter (processor, "xover1");
         auto& crossover2 = parameter (processor, "xover2");
+        const float crossover1Steps[] = { crossover1.convertTo0to1 (80.0f), crossover1.convertTo0to1 (600.0f) };
+        const float crossover2Steps[] = { crossover2.convertTo0to1 (2000.0f), crossover2.convertTo0to1 (9000.0f) };
         int position = 0;
         bool sweepUp = false;
 
@@ -80,8 +83,9 @@ namespace
             if (scene == Scene::crossoverSweep)
             {
                 // Each block retargets the 50 ms ramp, so the crossovers never settle.
-                set (crossover1, (sweepUp = ! sweepUp) ? 600.0f : 80.0f);
-                set (crossover2, sweepUp ? 9000.0f : 2000.0f);
+                sweepUp = ! sweepUp;
+                crossover1.setValue (crossover1Steps[sweepUp ? 1 : 0]);
+                crossover2.setValue (crossover2Steps[sweepUp ? 1 : 0]);
             }
 
             if (position + blockSize > source.getNumSamples())
