@@ -85,10 +85,15 @@ namespace width
 
     void WidthProcessor::updateCrossovers (float frequency1, float frequency2) noexcept
     {
-        const auto gain1 = prewarpedGain (network.getSampleRate(), frequency1);
-        const auto gain2 = prewarpedGain (network.getSampleRate(), frequency2);
-        network.setGains (gain1, gain2);
-        aligner.setGains (gain1, gain2);
+        // A tan only for a crossover that moved: automation mostly moves one.
+        if (frequency1 != lastCrossover1)
+            crossover1Gain = prewarpedGain (network.getSampleRate(), frequency1);
+
+        if (frequency2 != lastCrossover2)
+            crossover2Gain = prewarpedGain (network.getSampleRate(), frequency2);
+
+        network.setGains (crossover1Gain, crossover2Gain);
+        aligner.setGains (crossover1Gain, crossover2Gain);
         lastCrossover1 = frequency1;
         lastCrossover2 = frequency2;
     }

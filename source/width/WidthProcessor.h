@@ -73,6 +73,7 @@ namespace width
         CrossoverNetwork network;
         PhaseAligner aligner;
         float lastCrossover1 = -1.0f, lastCrossover2 = -1.0f;
+        float crossover1Gain = 0.0f, crossover2Gain = 0.0f;
 
         MultiplicativeRamp crossover1Ramp, crossover2Ramp;
         LinearRamp lowWidthRamp, midWidthRamp, highWidthRamp;
