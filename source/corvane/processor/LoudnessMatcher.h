@@ -65,6 +65,7 @@ namespace corvane
         bool measuring = false;
         double gain = 1.0, targetGain = 1.0;
         double gainCoefficient = 0.0;
+        static_assert (std::atomic<double>::is_always_lock_free);
         std::atomic<double> appliedGain { 1.0 };
     };
 }
