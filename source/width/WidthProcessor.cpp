@@ -151,7 +151,10 @@ namespace width
         setTarget (crossover1Ramp, crossover1Target());
         setTarget (crossover2Ramp, crossover2Target());
 
-        if (crossover1Ramp.getCurrentValue() != lastCrossover1 || crossover2Ramp.getCurrentValue() != lastCrossover2)
+        // While a crossover ramps, each 16 samples of the block set their own coefficients.
+        const auto crossoversRamping = crossover1Ramp.isSmoothing() || crossover2Ramp.isSmoothing();
+
+        if (! crossoversRamping && (crossover1Ramp.getCurrentValue() != lastCrossover1 || crossover2Ramp.getCurrentValue() != lastCrossover2))
             updateCrossovers (crossover1Ramp.getCurrentValue(), crossover2Ramp.getCurrentValue());
 
         setTarget (lowWidthRamp, widthFactor (lowWidth));

@@ -1,6 +1,7 @@
 #include "FloatMaths.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -78,47 +79,57 @@ namespace corvane::floatMaths
             float mantissa;
             std::memcpy (&mantissa, &mantissaBits, sizeof mantissa);
 
-            // |r| < 0.008: log (1 + r) to r^7 leaves less than 1e-17 of it.
+            // |r| < 0.0094: log (1 + r) to r^6 leaves less than 1e-15 of it. The series is summed in
+            // parallel parts, so the chain of dependent operations is short.
             const auto r = (double) mantissa * step.c - 1.0;
-            const auto log1p = r * (1.0 + r * (-1.0 / 2 + r * (1.0 / 3 + r * (-1.0 / 4 + r * (1.0 / 5 + r * (-1.0 / 6 + r * (1.0 / 7)))))));
+            const auto r2 = r * r;
+            const auto log1p = (r - 0.5 * r2) + (r2 * r) * ((1.0 / 3 - 0.25 * r) + r2 * (0.2 - r * (1.0 / 6)));
             return exponent * (double) ln2 + (log1p - step.logC);
         }
 
-        // e^x = 2^(k / 32) e^r with |r| <= ln 2 / 64.
+        // e^x = 2^(k / 32) 2^(r / 32) with k the integer nearest to x * 32 / ln 2 and |r| <= 1/2.
         constexpr int expSteps = 32;
 
-        constexpr auto powersOfTwo = []
+        // The bits of 2^(j / 32) less j << 47, so adding k << 47 gives 2^(k / 32) for any k in range.
+        constexpr auto powersOfTwoBits = []
         {
-            std::array<double, expSteps> table {};
+            std::array<std::uint64_t, expSteps> table {};
 
             for (int j = 0; j < expSteps; ++j)
-                table[(size_t) j] = (double) expBySeries (ln2 * j / expSteps);
+                table[(size_t) j] = std::bit_cast<std::uint64_t> ((double) expBySeries (ln2 * j / expSteps)) - ((std::uint64_t) j << 47);
 
             return table;
         }();
 
-        // e^x for |x| < 88, to about 3e-16 relative.
+        // Coefficients of 2^(r / 32) = e^(r ln 2 / 32) as a series in r.
+        constexpr auto expCoefficient = [] (int power)
+        {
+            long double c = 1;
+
+            for (int i = 1; i <= power; ++i)
+                c *= ln2 / expSteps / i;
+
+            return (double) c;
+        };
+
+        // e^x for |x| < 88, to about 1e-14 relative: x * 32 / ln 2 is rounded once, which float results
+        // never notice.
         double expInRange (double x) noexcept
         {
-            constexpr auto stepsPerLn2 = (double) (expSteps / ln2);
             constexpr auto roundingShift = 0x1.8p52; // adding it rounds to an integer in the low bits
-            constexpr auto ln2High = 0x1.62e42fefa3800p-6; // ln 2 / 32 in two parts, so k * high is exact
-            constexpr auto ln2Low = (double) (ln2 / expSteps - (long double) ln2High);
+            const auto z = x * (double) (expSteps / ln2);
+            const auto shifted = z + roundingShift;
+            const auto k = std::bit_cast<std::uint64_t> (shifted); // low bits: the integer nearest to z
+            const auto r = z - (shifted - roundingShift);
 
-            const auto shifted = x * stepsPerLn2 + roundingShift;
-            std::int64_t shiftedBits;
-            std::memcpy (&shiftedBits, &shifted, sizeof shiftedBits);
-            const auto k = (std::int32_t) shiftedBits; // the rounded x * 32 / ln 2
-            const auto kd = shifted - roundingShift;
-            const auto r = (x - kd * ln2High) - kd * ln2Low;
+            // To r^5: less than 3e-15 left; summed in parallel parts for a short chain.
+            constexpr double c1 = expCoefficient (1), c2 = expCoefficient (2), c3 = expCoefficient (3),
+                             c4 = expCoefficient (4), c5 = expCoefficient (5);
+            const auto r2 = r * r;
+            const auto expR = ((1.0 + c1 * r) + r2 * (c2 + c3 * r)) + (r2 * r2) * (c4 + c5 * r);
 
-            // e^r to r^6: less than 2e-16 left.
-            const auto expR = 1.0 + r * (1.0 + r * (1.0 / 2 + r * (1.0 / 6 + r * (1.0 / 24 + r * (1.0 / 120 + r * (1.0 / 720))))));
-
-            const auto scaleBits = (std::uint64_t) ((k >> 5) + 1023) << 52;
-            double scale;
-            std::memcpy (&scale, &scaleBits, sizeof scale);
-            return powersOfTwo[(size_t) (k & (expSteps - 1))] * scale * expR;
+            const auto scale = std::bit_cast<double> (powersOfTwoBits[k % expSteps] + (k << 47));
+            return scale * expR;
         }
 
         bool isPositiveNormal (float x) noexcept

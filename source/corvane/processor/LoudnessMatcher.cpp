@@ -64,6 +64,27 @@ namespace corvane
                 return y;
             }
         };
+
+        // The RLB high-pass of K-weighting: its numerator is 1, -2, 1, and a product by 1 is the input
+        // itself, so two multiplications fall away and every result keeps its bits.
+        struct LaneHighPass
+        {
+            Lanes a1, a2;
+
+            explicit LaneHighPass (const LoudnessMatcher::Biquad& f) noexcept
+                : a1 (Lanes::broadcast (f.a1)), a2 (Lanes::broadcast (f.a2))
+            {
+                jassert (f.b0 == 1.0 && f.b1 == -2.0 && f.b2 == 1.0);
+            }
+
+            Lanes tick (Lanes* s, Lanes x) const noexcept
+            {
+                const auto y = x + s[0];
+                s[0] = Lanes::broadcast (-2.0) * x - a1 * y + s[1];
+                s[1] = x - a2 * y;
+                return y;
+            }
+        };
     }
 
     LoudnessMatcher::KWeighting LoudnessMatcher::kWeightingFor (double fs) noexcept
@@ -157,7 +178,8 @@ namespace corvane
         for (int k = 0; k < channels * 4; ++k)
             states[k] = Lanes::load (filterStates.data() + 2 * k);
 
-        const LaneBiquad shelf (weighting.shelf), highPass (weighting.highPass);
+        const LaneBiquad shelf (weighting.shelf);
+        const LaneHighPass highPass (weighting.highPass);
         auto energy = Lanes::load (blockEnergy.data());
         auto g = gain;
         const auto goal = targetGain, coefficient = gainCoefficient;
