@@ -302,10 +302,19 @@ namespace width
         c.ic2eq = gc.ic2eq;
     }
 
+    template <bool centredSteady>
     void ImagerKernel::combine (float* left, float* right, const float* side, const float* mid,
                                 const float (*bands)[4], const Controls& controls, int n4) noexcept
     {
         const auto one = Lanes::all (1.0f), zero = Lanes::all (0.0f), half = Lanes::all (0.5f);
+
+        // Steady controls are read once. With the balance centred and Mono Check off, those two
+        // stages would leave every sample as it is, so they are left out.
+        const auto control = [] (const float* values, int j) { return centredSteady ? Lanes::all (values[0]) : Lanes::load (values + j); };
+
+        if constexpr (centredSteady)
+            if (controls.blend[0] >= 1.0f && controls.midWidth[0] == 1.0f && controls.gain[0] == 1.0f)
+                return; // neutral: the input passes untouched
 
         for (int j = 0; j < n4; j += 4)
         {
@@ -314,32 +323,40 @@ namespace width
             Lanes::transpose (low, high, alignedSide, alignedMid);
 
             const auto s = Lanes::load (side + j), m = Lanes::load (mid + j);
-            const auto wL = Lanes::load (controls.lowWidth + j), wM = Lanes::load (controls.midWidth + j);
-            const auto wH = Lanes::load (controls.highWidth + j), blend = Lanes::load (controls.blend + j);
-            const auto bal = Lanes::load (controls.balance + j), mono = Lanes::load (controls.mono + j);
-            const auto gain = Lanes::load (controls.gain + j);
+            const auto wL = control (controls.lowWidth, j), wM = control (controls.midWidth, j);
+            const auto wH = control (controls.highWidth, j), blend = control (controls.blend, j);
+            const auto gain = control (controls.gain, j);
 
             // Width law: the band split is fully out once the blend reaches 1.
             const auto uniform = blend >= one;
             const auto sideOut = Lanes::select (uniform, s * wM, ((wL - wM) * low + (wH - wM) * high) + wM * alignedSide);
             const auto midOut = Lanes::select (uniform, m, alignedMid);
 
-            auto outLeft = min (one - bal, one) * (midOut + sideOut);
-            auto outRight = min (one + bal, one) * (midOut - sideOut);
+            if constexpr (centredSteady)
+            {
+                (gain * (midOut + sideOut)).store (left + j);
+                (gain * (midOut - sideOut)).store (right + j);
+            }
+            else
+            {
+                const auto bal = control (controls.balance, j), mono = control (controls.mono, j);
+                auto outLeft = min (one - bal, one) * (midOut + sideOut);
+                auto outRight = min (one + bal, one) * (midOut - sideOut);
 
-            const auto average = (outLeft + outRight) * half;
-            const auto folded = mono >= one, folding = mono > zero;
-            outLeft = Lanes::select (folded, average, Lanes::select (folding, outLeft + (average - outLeft) * mono, outLeft));
-            outRight = Lanes::select (folded, average, Lanes::select (folding, outRight + (average - outRight) * mono, outRight));
+                const auto average = (outLeft + outRight) * half;
+                const auto folded = mono >= one, folding = mono > zero;
+                outLeft = Lanes::select (folded, average, Lanes::select (folding, outLeft + (average - outLeft) * mono, outLeft));
+                outRight = Lanes::select (folded, average, Lanes::select (folding, outRight + (average - outRight) * mono, outRight));
 
-            // At neutral the input passes untouched, so the effect is bit-transparent.
-            const auto neutral = uniform & (wM == one) & (bal == zero) & (gain == one) & (mono <= zero);
-            Lanes::select (neutral, Lanes::load (left + j), gain * outLeft).store (left + j);
-            Lanes::select (neutral, Lanes::load (right + j), gain * outRight).store (right + j);
+                // At neutral the input passes untouched, so the effect is bit-transparent.
+                const auto neutral = uniform & (wM == one) & (bal == zero) & (gain == one) & (mono <= zero);
+                Lanes::select (neutral, Lanes::load (left + j), gain * outLeft).store (left + j);
+                Lanes::select (neutral, Lanes::load (right + j), gain * outRight).store (right + j);
+            }
         }
     }
 
-    void ImagerKernel::process (float* left, float* right, int n, const Controls& controls, bool blendSteady, bool segmented, bool writeOutput) noexcept
+    void ImagerKernel::process (float* left, float* right, int n, const Controls& controls, Shape shape) noexcept
     {
         const auto n4 = (n + 3) & ~3;
 
@@ -367,16 +384,20 @@ namespace width
             ((l - r) * Lanes::all (0.5f)).store (side + j);
         }
 
-        if (blendSteady)
-            segmented ? filter<false, true> (side, mid, controls.blend, n, bands) : filter<false, false> (side, mid, controls.blend, n, bands);
+        if (shape.blendSteady)
+            shape.segmented ? filter<false, true> (side, mid, controls.blend, n, bands) : filter<false, false> (side, mid, controls.blend, n, bands);
         else
-            segmented ? filter<true, true> (side, mid, controls.blend, n, bands) : filter<true, false> (side, mid, controls.blend, n, bands);
+            shape.segmented ? filter<true, true> (side, mid, controls.blend, n, bands) : filter<true, false> (side, mid, controls.blend, n, bands);
 
-        if (! writeOutput)
+        if (! shape.writeOutput)
             return;
 
         std::fill (&bands[0][0] + 4 * n, &bands[0][0] + 4 * n4, 0.0f);
-        combine (inLeft, inRight, side, mid, bands, controls, n4);
+
+        if (shape.controlsSteady && controls.balance[0] == 0.0f && controls.mono[0] <= 0.0f)
+            combine<true> (inLeft, inRight, side, mid, bands, controls, n4);
+        else
+            combine<false> (inLeft, inRight, side, mid, bands, controls, n4);
 
         if (padded)
         {

@@ -41,11 +41,18 @@ namespace width
         // Hands the filter states back at the end of the block.
         void storeStates (CrossoverNetwork& network, PhaseAligner& aligner) const noexcept;
 
-        // Processes n <= maxChunk samples in place. blendSteady: the blend is the same for the whole
-        // chunk. segmented: every 16 samples of the chunk have coefficients of their own. writeOutput
-        // false: the chunk is neutral throughout, so the samples stay untouched and only the filter
-        // states advance.
-        void process (float* left, float* right, int n, const Controls& controls, bool blendSteady, bool segmented, bool writeOutput) noexcept;
+        // What the processor knows of a chunk, so that the kernel does only the work the chunk needs.
+        struct Shape
+        {
+            bool blendSteady = false;    // the blend is the same for the whole chunk
+            bool controlsSteady = false; // every control is the same for the whole chunk
+            bool segmented = false;      // every 16 samples of the chunk have coefficients of their own
+            bool writeOutput = true;     // false: neutral throughout, so the samples stay untouched and
+                                         // only the filter states advance
+        };
+
+        // Processes n <= maxChunk samples in place.
+        void process (float* left, float* right, int n, const Controls& controls, Shape shape) noexcept;
 
     private:
         // Integrator coefficients of one group of four lanes.
@@ -71,6 +78,8 @@ namespace width
         void filter (const float* side, const float* mid, const float* blend, int n, float (*bands)[4]) noexcept;
 
         // Width law, balance, Mono Check and gain for n4 samples (a multiple of four), in place.
+        // centredSteady: every control is steady, balance centred and Mono Check off.
+        template <bool centredSteady>
         static void combine (float* left, float* right, const float* side, const float* mid,
                              const float (*bands)[4], const Controls& controls, int n4) noexcept;
 

@@ -207,12 +207,17 @@ namespace width
                 }
             }
 
-            const auto blendSteady = ! uniformBlend.isSmoothing();
-            const auto neutralThroughout = blendSteady && uniformBlend.getTargetValue() >= 1.0f
-                                        && ! midWidthRamp.isSmoothing() && midWidthRamp.getTargetValue() == 1.0f
-                                        && ! balanceRamp.isSmoothing() && balanceRamp.getTargetValue() == 0.0f
-                                        && ! monoRamp.isSmoothing() && monoRamp.getTargetValue() <= 0.0f
-                                        && ! outputGainRamp.isSmoothing() && outputGainRamp.getTargetValue() == 1.0f;
+            ImagerKernel::Shape shape;
+            shape.segmented = crossoversRamping;
+            shape.blendSteady = ! uniformBlend.isSmoothing();
+            shape.controlsSteady = shape.blendSteady && ! lowWidthRamp.isSmoothing() && ! midWidthRamp.isSmoothing()
+                                && ! highWidthRamp.isSmoothing() && ! balanceRamp.isSmoothing()
+                                && ! monoRamp.isSmoothing() && ! outputGainRamp.isSmoothing();
+            shape.writeOutput = ! (shape.blendSteady && uniformBlend.getTargetValue() >= 1.0f
+                                   && ! midWidthRamp.isSmoothing() && midWidthRamp.getTargetValue() == 1.0f
+                                   && ! balanceRamp.isSmoothing() && balanceRamp.getTargetValue() == 0.0f
+                                   && ! monoRamp.isSmoothing() && monoRamp.getTargetValue() <= 0.0f
+                                   && ! outputGainRamp.isSmoothing() && outputGainRamp.getTargetValue() == 1.0f);
 
             const auto fill = [n, n4] (auto& ramp, float* destination)
             {
@@ -232,7 +237,7 @@ namespace width
             fill (monoRamp, controls.mono);
             fill (outputGainRamp, controls.gain);
 
-            kernel.process (left + start, right + start, n, controls, blendSteady, crossoversRamping, ! neutralThroughout);
+            kernel.process (left + start, right + start, n, controls, shape);
         }
 
         kernel.storeStates (network, aligner);
