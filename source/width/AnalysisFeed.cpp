@@ -6,8 +6,7 @@ namespace width
     {
         if (shouldBeWanted && ! isWanted())
         {
-            const auto stale = fifo.read (fifo.getNumReady());
-            juce::ignoreUnused (stale);
+            fifo.read (fifo.getNumReady(), [] (int) {});
         }
 
         wanted.store (shouldBeWanted, std::memory_order_relaxed);
@@ -19,11 +18,8 @@ namespace width
         const auto* left = buffer.getReadPointer (0);
         const auto* right = buffer.getReadPointer (buffer.getNumChannels() > 1 ? 1 : 0);
 
-        for (int i = 0; i < size1; ++i)
-            store (frames[(size_t) (start1 + i)], left[i], right[i]);
-
-        for (int i = 0; i < size2; ++i)
-            store (frames[(size_t) (start2 + i)], left[size1 + i], right[size1 + i]);
+        int i = 0;
+        slots.forEach ([&] (int slot) { store (frames[(size_t) slot], left[i], right[i]); ++i; });
     }
 
     void AnalysisFeed::captureInput (const juce::AudioBuffer<float>& buffer) noexcept
@@ -33,7 +29,7 @@ namespace width
         if (! capturing)
             return;
 
-        fifo.prepareToWrite (buffer.getNumSamples(), start1, size1, start2, size2);
+        slots = fifo.prepareToWrite (buffer.getNumSamples());
         forEachCaptured (buffer, [] (AnalysisFrame& frame, float l, float r) { frame.inLeft = l; frame.inRight = r; });
     }
 
@@ -44,14 +40,12 @@ namespace width
 
         capturing = false;
         forEachCaptured (buffer, [] (AnalysisFrame& frame, float l, float r) { frame.outLeft = l; frame.outRight = r; });
-        fifo.finishedWrite (size1 + size2);
+        fifo.finishedWrite (slots.size());
     }
 
     int AnalysisFeed::read (AnalysisFrame* destination, int maxFrames) noexcept
     {
-        const auto scope = fifo.read (std::min (maxFrames, fifo.getNumReady()));
         int count = 0;
-        scope.forEach ([&] (int slot) { destination[count++] = frames[(size_t) slot]; });
-        return count;
+        return fifo.read (maxFrames, [&] (int slot) { destination[count++] = frames[(size_t) slot]; });
     }
 }

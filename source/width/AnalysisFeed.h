@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BandAnalysis.h"
+#include "corvane/processor/SpscFifo.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -38,13 +39,13 @@ namespace width
         template <typename Store>
         void forEachCaptured (const juce::AudioBuffer<float>& buffer, Store store) noexcept;
 
-        juce::AbstractFifo fifo { capacity };
+        corvane::SpscFifo fifo { capacity };
         std::vector<AnalysisFrame> frames;
         std::atomic<bool> wanted { false };
         std::atomic<double> sampleRate { 0.0 };
 
         // The slots of the block being captured.
-        int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+        corvane::SpscFifo::Slots slots;
         bool capturing = false;
     };
 }

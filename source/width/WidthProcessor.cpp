@@ -259,17 +259,14 @@ namespace width
         const auto* left = buffer.getReadPointer (0);
         const auto* right = buffer.getReadPointer (buffer.getNumChannels() > 1 ? 1 : 0);
 
-        const auto write = scopeFifo.write (buffer.getNumSamples());
         int sample = 0;
-        write.forEach ([&] (int slot) { scopePoints[(size_t) slot] = { left[sample], right[sample] }; ++sample; });
+        scopeFifo.write (buffer.getNumSamples(), [&] (int slot) { scopePoints[(size_t) slot] = { left[sample], right[sample] }; ++sample; });
     }
 
     int WidthProcessor::readScope (ScopePoint* destination, int maxPoints) noexcept
     {
-        const auto read = scopeFifo.read (std::min (maxPoints, scopeFifo.getNumReady()));
         int count = 0;
-        read.forEach ([&] (int slot) { destination[count++] = scopePoints[(size_t) slot]; });
-        return count;
+        return scopeFifo.read (maxPoints, [&] (int slot) { destination[count++] = scopePoints[(size_t) slot]; });
     }
 }
 

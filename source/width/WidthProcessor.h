@@ -2,6 +2,7 @@
 
 #include "corvane/processor/CorvaneProcessor.h"
 #include "corvane/processor/Ramps.h"
+#include "corvane/processor/SpscFifo.h"
 #include "width/AnalysisFeed.h"
 #include "width/CrossoverNetwork.h"
 #include "width/PhaseAligner.h"
@@ -82,7 +83,7 @@ namespace width
         MultiplicativeRamp outputGainRamp;
         float gainForOutputDb = 0.0f, outputDbOfGain = 0.0f; // the last gain target and the dB it came from
 
-        juce::AbstractFifo scopeFifo { scopeCapacity };
+        corvane::SpscFifo scopeFifo { scopeCapacity };
         std::array<ScopePoint, scopeCapacity> scopePoints {};
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WidthProcessor)
