@@ -9,8 +9,8 @@ namespace width
     {
         using Net = CrossoverNetwork;
 
-        // Lanes 2 and 3 of groups a and b carry the aligner; its output is x - 2E bp instead of the network's mix.
-        inline Lanes alignerLanes() noexcept { return Lanes::of (0.0f, 0.0f, 1.0f, 1.0f) == Lanes::all (1.0f); }
+        // Lanes 0 and 1 of groups a and b carry network stages, lanes 2 and 3 the aligner.
+        inline Lanes networkLanes() noexcept { return Lanes::of (1.0f, 1.0f, 0.0f, 0.0f) == Lanes::all (1.0f); }
 
         // { first[0], first[1], x, x }: two network lanes next to an aligner value.
         inline Lanes pairWith (Lanes first, float x) noexcept { return Lanes::shuffle<0, 1, 0, 0> (first, Lanes::all (x)); }
@@ -32,18 +32,18 @@ namespace width
 
         struct Tick
         {
-            Lanes bp, mixed;
+            Lanes bp, lp;
         };
 
-        // One trapezoidal SVF step in every lane; returns bp and the network's output mix.
-        inline Tick tick (Lanes x, Lanes a1, Lanes a2, Lanes a3, Lanes m0, Lanes m1, Lanes m2, Lanes& ic1eq, Lanes& ic2eq) noexcept
+        // One trapezoidal SVF step in every lane.
+        inline Tick tick (Lanes x, Lanes a1, Lanes a2, Lanes a3, Lanes& ic1eq, Lanes& ic2eq) noexcept
         {
             const auto diff = x - ic2eq;
             const auto bp = a1 * ic1eq + a2 * diff;
             const auto lp = (ic2eq + a2 * ic1eq) + a3 * diff;
             ic1eq = (bp + bp) - ic1eq; // bp + bp is exactly 2 bp
             ic2eq = (lp + lp) - ic2eq;
-            return { bp, (m0 * x + m1 * bp) + m2 * lp };
+            return { bp, lp };
         }
     }
 
@@ -51,18 +51,20 @@ namespace width
     {
         loadCoefficients (network, aligner, 0);
 
-        // The aligner lanes of a and b mix their own output, from the blend; their mix here stays zero.
+        // The aligner's x - 2E bp as a mix: m0 1, m1 -2E (from the blend, set in the filter) and m2 0.
         const auto silent = silentStage();
-        const auto mix = [] (Group& group, const SvfStage& s0, const SvfStage& s1, const SvfStage& s2, const SvfStage& s3)
+        const auto withAligner = [] (Group& group, const SvfStage& s0, const SvfStage& s1)
         {
-            group.m0 = lanesOf (s0, s1, s2, s3, &SvfStage::m0);
-            group.m1 = lanesOf (s0, s1, s2, s3, &SvfStage::m1);
-            group.m2 = lanesOf (s0, s1, s2, s3, &SvfStage::m2);
+            group.m0 = Lanes::of (s0.m0, s1.m0, 1.0f, 1.0f);
+            group.m1 = Lanes::of (s0.m1, s1.m1, 0.0f, 0.0f);
+            group.m2 = Lanes::of (-s0.m2, -s1.m2, 0.0f, 0.0f);
         };
 
-        mix (a, network[Net::lp1a], network[Net::hp1a], silent, silent);
-        mix (b, network[Net::lp1b], network[Net::hp1b], silent, silent);
-        mix (c, network[Net::ap2], network[Net::hp2a], network[Net::hp2b], silent);
+        withAligner (a, network[Net::lp1a], network[Net::hp1a]);
+        withAligner (b, network[Net::lp1b], network[Net::hp1b]);
+        c.m0 = lanesOf (network[Net::ap2], network[Net::hp2a], network[Net::hp2b], silent, &SvfStage::m0);
+        c.m1 = lanesOf (network[Net::ap2], network[Net::hp2a], network[Net::hp2b], silent, &SvfStage::m1);
+        c.m2 = lanesOf (network[Net::ap2], network[Net::hp2a], network[Net::hp2b], silent, &SvfStage::m2);
 
         const auto& side = aligner.states[PhaseAligner::side];
         const auto& mid = aligner.states[PhaseAligner::mid];
@@ -132,7 +134,7 @@ namespace width
     {
         // Aligner coefficients: per sample, computed four at a time, or, for a steady blend, one set at
         // the start of each segment.
-        alignas (16) float a1s[maxChunk], a2s[maxChunk], a3s[maxChunk], b1s[maxChunk], b2s[maxChunk], b3s[maxChunk], e2s[maxChunk];
+        alignas (16) float a1s[maxChunk], a2s[maxChunk], a3s[maxChunk], b1s[maxChunk], b2s[maxChunk], b3s[maxChunk], minus2Es[maxChunk];
         const auto count = alignerPerSample || segmented ? n : 1;
         const auto stride = alignerPerSample ? 4 : segmentLength;
 
@@ -151,18 +153,21 @@ namespace width
             b1.store (b1s + j);
             (second * b1).store (b2s + j);
             (second * (second * b1)).store (b3s + j);
-            (Lanes::all (2.0f) * e).store (e2s + j);
+            (Lanes::all (-2.0f) * e).store (minus2Es + j);
         }
 
         // Local copies: the band stores below could alias members, which would force every state
         // through memory on each sample.
         auto ga = a, gb = b, gc = c;
         auto ia = segments[0].a, ib = segments[0].b, ic = segments[0].c;
-        const auto aligned = alignerLanes();
+
+        // Groups a and b keep m2 negated and subtract the lp term masked to +0 in the aligner lanes:
+        // v - (+0) is v, -0 included, where v + (+0) would turn -0 into +0.
+        const auto network = networkLanes();
 
         auto a1 = pairWith (ia.a1, a1s[0]), a2 = pairWith (ia.a2, a2s[0]), a3 = pairWith (ia.a3, a3s[0]);
         auto b1 = pairWith (ib.a1, b1s[0]), b2 = pairWith (ib.a2, b2s[0]), b3 = pairWith (ib.a3, b3s[0]);
-        auto e2a = Lanes::all (e2s[0]), e2b = e2a;
+        auto m1a = pairWith (ga.m1, minus2Es[0]), m1b = pairWith (gb.m1, minus2Es[0]);
 
         // A wavefront: step t runs group a on sample t, group b on sample t - 1 and group c on sample
         // t - 2 (its HP2b lane on t - 3), so the three groups of one step do not wait for each other.
@@ -235,19 +240,20 @@ namespace width
                 b1 = pairWith (ib.a1, b1s[tb]);
                 b2 = pairWith (ib.a2, b2s[tb]);
                 b3 = pairWith (ib.a3, b3s[tb]);
-                e2a = Lanes::all (e2s[ta]);
-                e2b = Lanes::all (e2s[tb]);
+                m1a = pairWith (ga.m1, minus2Es[ta]);
+                m1b = pairWith (gb.m1, minus2Es[tb]);
             }
 
             [[maybe_unused]] const Lanes before[] = { ga.ic1eq, ga.ic2eq, gb.ic1eq, gb.ic2eq, gc.ic1eq, gc.ic2eq };
             const auto x = Lanes::threeThenOne (side[ta], mid[ta]);
             const auto xC = Lanes::shuffle<0, 1, 1, 1> (outB, outC);
 
-            const auto tickA = tick (x, a1, a2, a3, ga.m0, ga.m1, ga.m2, ga.ic1eq, ga.ic2eq);
-            const auto tickB = tick (outA, b1, b2, b3, gb.m0, gb.m1, gb.m2, gb.ic1eq, gb.ic2eq);
-            outC = tick (xC, ic.a1, ic.a2, ic.a3, gc.m0, gc.m1, gc.m2, gc.ic1eq, gc.ic2eq).mixed;
-            outB = Lanes::select (aligned, outA - e2b * tickB.bp, tickB.mixed);
-            outA = Lanes::select (aligned, x - e2a * tickA.bp, tickA.mixed);
+            const auto tickA = tick (x, a1, a2, a3, ga.ic1eq, ga.ic2eq);
+            const auto tickB = tick (outA, b1, b2, b3, gb.ic1eq, gb.ic2eq);
+            const auto tickC = tick (xC, ic.a1, ic.a2, ic.a3, gc.ic1eq, gc.ic2eq);
+            outC = (gc.m0 * xC + gc.m1 * tickC.bp) + gc.m2 * tickC.lp;
+            outB = (gb.m0 * outA + m1b * tickB.bp) - ((gb.m2 * tickB.lp) & network);
+            outA = (ga.m0 * x + m1a * tickA.bp) - ((ga.m2 * tickA.lp) & network);
 
             const auto activeB = ! atEdge || (t >= 1 && t <= n);
             const auto activeC = ! atEdge || (t >= 2 && t <= n + 1);

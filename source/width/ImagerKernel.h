@@ -67,7 +67,8 @@ namespace width
             float g1 = 0.0f, g2 = 0.0f;
         };
 
-        // Output mix and state of one group of four lanes.
+        // Output mix (m0 x + m1 bp + m2 lp) and state of one group of four lanes. In groups a and b,
+        // lanes 2 and 3 mix the aligner's x - 2E bp and m2 is held negated (see filter).
         struct Group
         {
             Lanes m0, m1, m2;
