@@ -9,6 +9,15 @@
  #define CORVANE_MATCHER_SSE2 0
 #endif
 
+// Both channels' dry and processed in one AVX register, for processors that have it (chosen at run time).
+#if CORVANE_MATCHER_SSE2 && defined (__GNUC__)
+ #include <immintrin.h>
+ #define CORVANE_MATCHER_AVX 1
+ #define CORVANE_AVX __attribute__ ((target ("avx")))
+#else
+ #define CORVANE_MATCHER_AVX 0
+#endif
+
 namespace corvane
 {
     namespace
@@ -48,15 +57,69 @@ namespace corvane
         };
        #endif
 
+        // One channel's dry and processed: a group of lanes per channel. A group's state k of channel ch
+        // sits at pair ch * 4 + k of the stored states.
+        struct ChannelLanes : Lanes
+        {
+            static constexpr int channelsPerGroup = 1;
+
+            ChannelLanes() = default;
+            ChannelLanes (Lanes l) noexcept : Lanes (l) {}
+
+            static ChannelLanes loadState (const double* states, int group, int k) noexcept { return Lanes::load (states + 2 * (group * 4 + k)); }
+            void storeState (double* states, int group, int k) const noexcept { store (states + 2 * (group * 4 + k)); }
+            static ChannelLanes input (const float* const* dry, const float* const* wet, int group, int i) noexcept { return Lanes::fromSamples (dry[group][i], wet[group][i]); }
+            static Lanes addSquares (Lanes energy, ChannelLanes y) noexcept { return energy + y * y; }
+        };
+
+       #if CORVANE_MATCHER_AVX
+        // Channel 0's dry and processed, then channel 1's: the two channels as one group.
+        struct StereoLanes
+        {
+            static constexpr int channelsPerGroup = 2;
+            __m256d v;
+
+            CORVANE_AVX static StereoLanes broadcast (double x) noexcept { return { _mm256_set1_pd (x) }; }
+
+            CORVANE_AVX static StereoLanes loadState (const double* states, int, int k) noexcept
+            {
+                return { _mm256_set_m128d (_mm_load_pd (states + 2 * (4 + k)), _mm_load_pd (states + 2 * k)) };
+            }
+
+            CORVANE_AVX void storeState (double* states, int, int k) const noexcept
+            {
+                _mm_store_pd (states + 2 * k, _mm256_castpd256_pd128 (v));
+                _mm_store_pd (states + 2 * (4 + k), _mm256_extractf128_pd (v, 1));
+            }
+
+            CORVANE_AVX static StereoLanes input (const float* const* dry, const float* const* wet, int, int i) noexcept
+            {
+                return { _mm256_cvtps_pd (_mm_setr_ps (dry[0][i], wet[0][i], dry[1][i], wet[1][i])) };
+            }
+
+            // Channel 0's squares first, as the channel-by-channel sums take them.
+            CORVANE_AVX static Lanes addSquares (Lanes energy, StereoLanes y) noexcept
+            {
+                const auto squares = _mm256_mul_pd (y.v, y.v);
+                return { _mm_add_pd (_mm_add_pd (energy.v, _mm256_castpd256_pd128 (squares)), _mm256_extractf128_pd (squares, 1)) };
+            }
+
+            CORVANE_AVX friend StereoLanes operator+ (StereoLanes a, StereoLanes b) noexcept { return { _mm256_add_pd (a.v, b.v) }; }
+            CORVANE_AVX friend StereoLanes operator- (StereoLanes a, StereoLanes b) noexcept { return { _mm256_sub_pd (a.v, b.v) }; }
+            CORVANE_AVX friend StereoLanes operator* (StereoLanes a, StereoLanes b) noexcept { return { _mm256_mul_pd (a.v, b.v) }; }
+        };
+       #endif
+
+        template <typename L>
         struct LaneBiquad
         {
-            Lanes b0, b1, b2, a1, a2;
+            L b0, b1, b2, a1, a2;
 
-            explicit LaneBiquad (const LoudnessMatcher::Biquad& f) noexcept
-                : b0 (Lanes::broadcast (f.b0)), b1 (Lanes::broadcast (f.b1)), b2 (Lanes::broadcast (f.b2)),
-                  a1 (Lanes::broadcast (f.a1)), a2 (Lanes::broadcast (f.a2)) {}
+            [[gnu::always_inline]] explicit LaneBiquad (const LoudnessMatcher::Biquad& f) noexcept
+                : b0 (L::broadcast (f.b0)), b1 (L::broadcast (f.b1)), b2 (L::broadcast (f.b2)),
+                  a1 (L::broadcast (f.a1)), a2 (L::broadcast (f.a2)) {}
 
-            Lanes tick (Lanes* s, Lanes x) const noexcept
+            [[gnu::always_inline]] L tick (L* s, L x) const noexcept
             {
                 const auto y = b0 * x + s[0];
                 s[0] = b1 * x - a1 * y + s[1];
@@ -67,24 +130,35 @@ namespace corvane
 
         // The RLB high-pass of K-weighting: its numerator is 1, -2, 1, and a product by 1 is the input
         // itself, so two multiplications fall away and every result keeps its bits.
+        template <typename L>
         struct LaneHighPass
         {
-            Lanes a1, a2;
+            L a1, a2, minusTwo;
 
-            explicit LaneHighPass (const LoudnessMatcher::Biquad& f) noexcept
-                : a1 (Lanes::broadcast (f.a1)), a2 (Lanes::broadcast (f.a2))
+            [[gnu::always_inline]] explicit LaneHighPass (const LoudnessMatcher::Biquad& f) noexcept
+                : a1 (L::broadcast (f.a1)), a2 (L::broadcast (f.a2)), minusTwo (L::broadcast (-2.0))
             {
                 jassert (f.b0 == 1.0 && f.b1 == -2.0 && f.b2 == 1.0);
             }
 
-            Lanes tick (Lanes* s, Lanes x) const noexcept
+            [[gnu::always_inline]] L tick (L* s, L x) const noexcept
             {
                 const auto y = x + s[0];
-                s[0] = Lanes::broadcast (-2.0) * x - a1 * y + s[1];
+                s[0] = minusTwo * x - a1 * y + s[1];
                 s[1] = x - a2 * y;
                 return y;
             }
         };
+    }
+
+    bool LoudnessMatcher::wideLanesAvailable() noexcept
+    {
+       #if CORVANE_MATCHER_AVX
+        static const bool hasAvx = __builtin_cpu_supports ("avx");
+        return hasAvx;
+       #else
+        return false;
+       #endif
     }
 
     LoudnessMatcher::KWeighting LoudnessMatcher::kWeightingFor (double fs) noexcept
@@ -169,17 +243,20 @@ namespace corvane
         }
     }
 
-    template <int channels, bool measure, bool glide>
-    void LoudnessMatcher::runSamples (const float* const* dry, float* const* wet, int start, int length) noexcept
+    template <typename Group, int channels, bool measure, bool glide>
+    [[gnu::always_inline]] inline void LoudnessMatcher::runLanes (const float* const* dry, float* const* wet, int start, int length) noexcept
     {
+        constexpr auto groups = channels / Group::channelsPerGroup;
+
         // Locals keep the recursions in registers; the sample stores could otherwise alias them.
-        Lanes states[channels > 0 ? channels * 4 : 1];
+        Group states[groups > 0 ? groups * 4 : 1];
 
-        for (int k = 0; k < channels * 4; ++k)
-            states[k] = Lanes::load (filterStates.data() + 2 * k);
+        for (int group = 0; group < groups; ++group)
+            for (int k = 0; k < 4; ++k)
+                states[group * 4 + k] = Group::loadState (filterStates.data(), group, k);
 
-        const LaneBiquad shelf (weighting.shelf);
-        const LaneHighPass highPass (weighting.highPass);
+        const LaneBiquad<Group> shelf (weighting.shelf);
+        const LaneHighPass<Group> highPass (weighting.highPass);
         auto energy = Lanes::load (blockEnergy.data());
         auto g = gain;
         const auto goal = targetGain, coefficient = gainCoefficient;
@@ -189,11 +266,10 @@ namespace corvane
             if constexpr (measure)
             {
                 // Dry and processed of channel 0 first, so each sum takes channel 0 before channel 1.
-                for (int ch = 0; ch < channels; ++ch)
+                for (int group = 0; group < groups; ++group)
                 {
-                    auto* s = states + 4 * ch;
-                    const auto y = highPass.tick (s + 2, shelf.tick (s, Lanes::fromSamples (dry[ch][i], wet[ch][i])));
-                    energy = energy + y * y;
+                    auto* s = states + 4 * group;
+                    energy = Group::addSquares (energy, highPass.tick (s + 2, shelf.tick (s, Group::input (dry, wet, group, i))));
                 }
             }
 
@@ -206,11 +282,37 @@ namespace corvane
             }
         }
 
-        for (int k = 0; k < channels * 4; ++k)
-            states[k].store (filterStates.data() + 2 * k);
+        for (int group = 0; group < groups; ++group)
+            for (int k = 0; k < 4; ++k)
+                states[group * 4 + k].storeState (filterStates.data(), group, k);
 
         energy.store (blockEnergy.data());
         gain = g;
+    }
+
+   #if CORVANE_MATCHER_AVX
+    template <bool measure, bool glide>
+    CORVANE_AVX void LoudnessMatcher::runStereoWide (const float* const* dry, float* const* wet, int start, int length) noexcept
+    {
+        runLanes<StereoLanes, 2, measure, glide> (dry, wet, start, length);
+    }
+   #endif
+
+    template <int channels, bool measure, bool glide>
+    void LoudnessMatcher::runSamples (const float* const* dry, float* const* wet, int start, int length) noexcept
+    {
+       #if CORVANE_MATCHER_AVX
+        if constexpr (channels == 2)
+        {
+            if (wideLanes)
+            {
+                runStereoWide<measure, glide> (dry, wet, start, length);
+                return;
+            }
+        }
+       #endif
+
+        runLanes<ChannelLanes, channels, measure, glide> (dry, wet, start, length);
     }
 
     template <int channels>

@@ -36,6 +36,11 @@ namespace corvane
         void process (const juce::AudioBuffer<float>& dry, juce::AudioBuffer<float>& processed,
                       int channels, int numSamples, bool enabled) noexcept;
 
+        // Stereo runs both channels in one AVX register where the processor has it, which gives the same
+        // bits as the channel-by-channel way; tests turn it off to check that way too.
+        static bool wideLanesAvailable() noexcept;
+        void setWideLanes (bool shouldUse) noexcept { wideLanes = shouldUse && wideLanesAvailable(); }
+
         // The log is taken here, by the reader, not once a block on the audio thread.
         float getGainDb() const noexcept { return (float) (20.0 * std::log10 (appliedGain.load (std::memory_order_relaxed))); }
 
@@ -52,6 +57,12 @@ namespace corvane
         template <int channels, bool measure, bool glide>
         void runSamples (const float* const* dry, float* const* wet, int start, int length) noexcept;
 
+        template <typename Group, int channels, bool measure, bool glide>
+        void runLanes (const float* const* dry, float* const* wet, int start, int length) noexcept;
+
+        template <bool measure, bool glide>
+        void runStereoWide (const float* const* dry, float* const* wet, int start, int length) noexcept;
+
         void clearMeasurement() noexcept;
         void completeBlock() noexcept;
 
@@ -65,6 +76,7 @@ namespace corvane
         bool measuring = false;
         double gain = 1.0, targetGain = 1.0;
         double gainCoefficient = 0.0;
+        bool wideLanes = wideLanesAvailable();
         static_assert (std::atomic<double>::is_always_lock_free);
         std::atomic<double> appliedGain { 1.0 };
     };

@@ -187,8 +187,12 @@ namespace
     {
         double sampleRate;
         int channels;
+        bool wideLanes; // stereo in one AVX register, where the processor has it
 
-        friend void PrintTo (const MatchRun& r, std::ostream* os) { *os << r.sampleRate << " Hz, " << r.channels << " channels"; }
+        friend void PrintTo (const MatchRun& r, std::ostream* os)
+        {
+            *os << r.sampleRate << " Hz, " << r.channels << " channels" << (r.wideLanes ? ", wide lanes" : "");
+        }
     };
 
     using MatcherAgainstReference = testing::TestWithParam<MatchRun>;
@@ -196,7 +200,11 @@ namespace
 
 TEST_P (MatcherAgainstReference, producesTheSameBitsAsTheDocumentedAlgorithm)
 {
-    const auto [sampleRate, channels] = GetParam();
+    const auto [sampleRate, channels, wideLanes] = GetParam();
+
+    if (wideLanes && ! Matcher::wideLanesAvailable())
+        GTEST_SKIP() << "this processor has no AVX";
+
     const auto total = (int) (14.0 * sampleRate);
     const auto at = [&] (double seconds) { return (int) (seconds * sampleRate); };
 
@@ -228,6 +236,7 @@ TEST_P (MatcherAgainstReference, producesTheSameBitsAsTheDocumentedAlgorithm)
 
     const juce::ScopedNoDenormals noDenormals;
     Matcher matcher;
+    matcher.setWideLanes (wideLanes);
     ReferenceMatcher reference;
     matcher.prepare (sampleRate);
     reference.prepare (sampleRate);
@@ -267,4 +276,6 @@ TEST_P (MatcherAgainstReference, producesTheSameBitsAsTheDocumentedAlgorithm)
 }
 
 INSTANTIATE_TEST_SUITE_P (Runs, MatcherAgainstReference,
-                          testing::Values (MatchRun { 48000.0, 2 }, MatchRun { 44100.0, 2 }, MatchRun { 44100.0, 1 }));
+                          testing::Values (MatchRun { 48000.0, 2, false }, MatchRun { 48000.0, 2, true },
+                                           MatchRun { 44100.0, 2, false }, MatchRun { 44100.0, 2, true },
+                                           MatchRun { 44100.0, 1, false }));
