@@ -150,12 +150,22 @@ namespace corvane::floatMaths
         return std::abs (x) < 87.0f ? (float) expInRange (x) : (float) std::exp ((double) x);
     }
 
-    float powInDouble (float x, float y) noexcept
+    double powLogOf (float x) noexcept
+    {
+        return isPositiveNormal (x) ? logOfNormal (x) : 0.0;
+    }
+
+    float powGivenLog (float x, float y, double powLog) noexcept
     {
         if (isPositiveNormal (x) && std::abs (y) <= std::numeric_limits<float>::max())
-            if (const auto exponent = (double) y * logOfNormal (x); std::abs (exponent) < 87.0)
+            if (const auto exponent = (double) y * powLog; std::abs (exponent) < 87.0)
                 return (float) expInRange (exponent);
 
         return (float) std::pow ((double) x, (double) y);
+    }
+
+    float powInDouble (float x, float y) noexcept
+    {
+        return powGivenLog (x, y, powLogOf (x));
     }
 }

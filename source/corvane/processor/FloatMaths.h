@@ -9,6 +9,8 @@ namespace corvane::floatMaths
     float logInDouble (float x) noexcept;
     float expInDouble (float x) noexcept;
     float powInDouble (float x, float y) noexcept;
+    float powGivenLog (float x, float y, double powLog) noexcept; // powLog: powLogOf (x), taken once
+    double powLogOf (float x) noexcept;
 
     // What code that runs once a block calls. MinGW's float log, exp and pow go through its x87 double
     // functions, several hundred nanoseconds a call; everywhere else the system's own are fast, and
@@ -22,4 +24,22 @@ namespace corvane::floatMaths
     inline float exp (float x) noexcept { return std::exp (x); }
     inline float pow (float x, float y) noexcept { return std::pow (x, y); }
    #endif
+
+    // pow (base, y) for one base and many y: a log-range parameter's conversion. On MinGW the base's log
+    // is taken once, not at every call; the results are those of pow.
+    class PowersOf
+    {
+    public:
+        explicit PowersOf (float baseToUse) noexcept : base (baseToUse), logOfBase (powLogOf (baseToUse)) {}
+
+       #if defined (__MINGW32__)
+        float operator() (float y) const noexcept { return powGivenLog (base, y, logOfBase); }
+       #else
+        float operator() (float y) const noexcept { return std::pow (base, y); }
+       #endif
+
+    private:
+        float base;
+        double logOfBase;
+    };
 }

@@ -82,7 +82,7 @@ namespace corvane::params
     juce::NormalisableRange<float> logRange (float start, float end)
     {
         return { start, end,
-                 [] (float s, float e, float proportion) { return s * floatMaths::pow (e / s, proportion); },
+                 [powers = floatMaths::PowersOf (end / start)] (float s, float, float proportion) { return s * powers (proportion); },
                  [] (float s, float e, float value) { return floatMaths::log (juce::jlimit (s, e, value) / s) / floatMaths::log (e / s); },
                  [] (float s, float e, float value) { return juce::jlimit (s, e, value); } };
     }

@@ -4,7 +4,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 
@@ -104,4 +106,26 @@ TEST (FloatMaths, exactValuesAndEdgeCasesAreTheStandardOnes)
     EXPECT_EQ (pow (0.0f, 2.0f), 0.0f);
     EXPECT_EQ (pow (2.0f, 200.0f), infinity);
     EXPECT_TRUE (std::isnan (pow (-2.0f, 0.5f)));
+}
+
+// A log-range parameter's powers of one base: the same floats as pow gives, for bases from the
+// parameters' ranges and at the edges.
+TEST (FloatMaths, powersOfOneBaseAreThoseOfPow)
+{
+    juce::Random random (23);
+
+    for (const auto base : { 20000.0f / 20.0f, 40.0f, 0.5f, 1.0f, 0.0f, -3.0f })
+    {
+        SCOPED_TRACE (base);
+        const corvane::floatMaths::PowersOf powers (base);
+
+        for (const auto y : { 0.0f, 1.0f, -1.0f, 0.5f, 200.0f })
+            EXPECT_EQ (std::bit_cast<std::uint32_t> (powers (y)), std::bit_cast<std::uint32_t> (corvane::floatMaths::pow (base, y))) << y;
+
+        for (int i = 0; i < 20000; ++i)
+        {
+            const auto y = random.nextFloat();
+            ASSERT_EQ (std::bit_cast<std::uint32_t> (powers (y)), std::bit_cast<std::uint32_t> (corvane::floatMaths::pow (base, y))) << y;
+        }
+    }
 }
