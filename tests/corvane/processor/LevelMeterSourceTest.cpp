@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 namespace
@@ -38,6 +39,25 @@ TEST (LevelMeterSource, pushRaisesPeaksAndCountsSamplesUntilDrained)
     // Draining leaves zero behind.
     EXPECT_EQ (source.drain (0).peak, 0.0f);
     EXPECT_EQ (source.drain (1).sampleCount, 0);
+}
+
+// Blocks long enough for the four-at-a-time scan: the largest magnitude wherever it sits, a NaN
+// ignored as std::max ignores it.
+TEST (LevelMeterSource, thePeakIsTheLargestMagnitudeAtAnyPosition)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> quiet (11, 0.125f);
+
+    for (size_t position = 0; position < quiet.size(); ++position)
+    {
+        auto samples = quiet;
+        samples[position] = -0.75f;
+        samples[(position + 5) % samples.size()] = nan;
+
+        corvane::LevelMeterSource source;
+        source.push (block ({ samples }));
+        EXPECT_EQ (source.drain (0).peak, 0.75f) << position;
+    }
 }
 
 TEST (LevelMeterSource, monoBlocksFeedOneChannelAndEmptyBlocksNothing)
