@@ -187,7 +187,7 @@ namespace
     {
         double sampleRate;
         int channels;
-        bool wideLanes; // stereo in one AVX register, where the processor has it
+        bool wideLanes; // stereo in one AVX register; channel by channel where the processor has no AVX
 
         friend void PrintTo (const MatchRun& r, std::ostream* os)
         {
@@ -201,9 +201,6 @@ namespace
 TEST_P (MatcherAgainstReference, producesTheSameBitsAsTheDocumentedAlgorithm)
 {
     const auto [sampleRate, channels, wideLanes] = GetParam();
-
-    if (wideLanes && ! Matcher::wideLanesAvailable())
-        GTEST_SKIP() << "this processor has no AVX";
 
     const auto total = (int) (14.0 * sampleRate);
     const auto at = [&] (double seconds) { return (int) (seconds * sampleRate); };
