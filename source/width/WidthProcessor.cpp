@@ -151,10 +151,8 @@ namespace width
         setTarget (crossover1Ramp, crossover1Target());
         setTarget (crossover2Ramp, crossover2Target());
 
-        // While a crossover ramps, each 16 samples of the block set their own coefficients.
-        const auto crossoversRamping = crossover1Ramp.isSmoothing() || crossover2Ramp.isSmoothing();
-
-        if (! crossoversRamping && (crossover1Ramp.getCurrentValue() != lastCrossover1 || crossover2Ramp.getCurrentValue() != lastCrossover2))
+        // A ramping crossover's coefficients are set per 16 samples in processStereo.
+        if (! crossoversRamping() && (crossover1Ramp.getCurrentValue() != lastCrossover1 || crossover2Ramp.getCurrentValue() != lastCrossover2))
             updateCrossovers (crossover1Ramp.getCurrentValue(), crossover2Ramp.getCurrentValue());
 
         setTarget (lowWidthRamp, widthFactor (lowWidth));
@@ -179,8 +177,8 @@ namespace width
 
     void WidthProcessor::processStereo (float* left, float* right, int numSamples) noexcept
     {
-        // While a crossover ramps its coefficients follow every 16 samples, on a grid from the block's start.
-        const auto crossoversRamping = crossover1Ramp.isSmoothing() || crossover2Ramp.isSmoothing();
+        // The 16-sample grid of a ramping crossover starts at the block's start.
+        const auto ramping = crossoversRamping();
 
         ImagerKernel kernel (network, aligner);
         ImagerKernel::Controls controls;
@@ -190,7 +188,7 @@ namespace width
             const auto n = std::min (ImagerKernel::maxChunk, numSamples - start);
             const auto n4 = (n + 3) & ~3;
 
-            if (crossoversRamping)
+            if (ramping)
             {
                 for (int segment = 0; segment * ImagerKernel::segmentLength < n; ++segment)
                 {
@@ -208,7 +206,7 @@ namespace width
             }
 
             ImagerKernel::Shape shape;
-            shape.segmented = crossoversRamping;
+            shape.segmented = ramping;
             shape.blendSteady = ! uniformBlend.isSmoothing();
             shape.controlsSteady = shape.blendSteady && ! lowWidthRamp.isSmoothing() && ! midWidthRamp.isSmoothing()
                                 && ! highWidthRamp.isSmoothing() && ! balanceRamp.isSmoothing()

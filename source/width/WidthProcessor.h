@@ -57,6 +57,9 @@ namespace width
         void setTarget (Ramp& ramp, float target) noexcept;
 
         void updateCrossovers (float frequency1, float frequency2) noexcept;
+
+        // While a crossover ramps, each 16 samples of a block set their own coefficients.
+        bool crossoversRamping() const noexcept { return crossover1Ramp.isSmoothing() || crossover2Ramp.isSmoothing(); }
         void processStereo (float* left, float* right, int numSamples) noexcept;
 
         // Audio thread: appends the block's first two channels to the scope ring, dropping what does not fit.
