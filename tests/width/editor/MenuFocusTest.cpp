@@ -95,7 +95,11 @@ TEST (MenusUnderAnyFocusPolicy, theSettingsMenuAndItsSubmenuStayOpenWhileThePoin
             return "no \"Interface size\" entry";
 
         testing_support::movePointerTo (sizes->getScreenBounds().getCentre());
-        dispatchFor (600);
+
+        // The submenu opens after a hover delay, which a loaded machine stretches.
+        for (int waited = 0; waited < 3000 && openMenus().size() == 1; waited += 100)
+            dispatchFor (100);
+
         menus = openMenus();
 
         if (menus.size() != 2)
