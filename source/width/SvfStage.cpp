@@ -1,7 +1,8 @@
 #include "SvfStage.h"
 
+#include "corvane/processor/FloatMaths.h"
+
 #include <algorithm>
-#include <cmath>
 
 namespace width
 {
@@ -9,7 +10,7 @@ namespace width
     {
         const auto fs = static_cast<float> (sampleRate);
         const auto limited = std::min (0.49f * fs, frequency);
-        return std::tan (3.1415927f * limited / fs);
+        return corvane::floatMaths::tan (3.1415927f * limited / fs);
     }
 
     Integrators integratorsFor (float gain, float damping) noexcept

@@ -181,22 +181,32 @@ namespace corvane
         const auto dryChannels = std::min (dryBuffer.getNumChannels(), mainChannels);
 
         // Non-finite samples become silence and runaway ones are limited before anything sees them.
+        const auto sanitised = [] (float x)
+        {
+            const auto magnitude = std::abs (x);
+            return magnitude <= 1000000.0f ? x
+                 : magnitude <= std::numeric_limits<float>::max() ? std::copysign (1000000.0f, x)
+                                                                 : 0.0f;
+        };
+
+        // The dry copy is taken in the same pass: a separate copy costs a library call per channel.
         for (int ch = 0; ch < mainChannels; ++ch)
         {
             auto* samples = main.getWritePointer (ch);
 
-            for (int i = 0; i < numSamples; ++i)
+            if (ch < dryChannels)
             {
-                const auto x = samples[i];
-                const auto magnitude = std::abs (x);
-                samples[i] = magnitude <= 1000000.0f ? x
-                           : magnitude <= std::numeric_limits<float>::max() ? std::copysign (1000000.0f, x)
-                                                                           : 0.0f;
+                auto* dry = dryBuffer.getWritePointer (ch);
+
+                for (int i = 0; i < numSamples; ++i)
+                    dry[i] = samples[i] = sanitised (samples[i]);
+            }
+            else
+            {
+                for (int i = 0; i < numSamples; ++i)
+                    samples[i] = sanitised (samples[i]);
             }
         }
-
-        for (int ch = 0; ch < dryChannels; ++ch)
-            dryBuffer.copyFrom (ch, 0, main, ch, 0, numSamples);
 
         const auto wetTarget = bypassed ? 0.0f : 1.0f;
 

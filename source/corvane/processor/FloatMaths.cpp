@@ -132,6 +132,51 @@ namespace corvane::floatMaths
             return scale * expR;
         }
 
+        // tan on a grid of 3/64 steps: k 3/64 is exact in double, so the remainder below is too.
+        constexpr double tanStep = 3.0 / 64;
+        constexpr int tanSteps = 34; // grid points up to 33 * 3/64 = 1.547, just short of the pole
+
+        constexpr auto tanTable = []
+        {
+            std::array<double, tanSteps> table {};
+
+            for (int k = 0; k < tanSteps; ++k)
+            {
+                // sin and cos by their series, which converge to long double precision below pi / 2.
+                const auto x = (long double) k * tanStep;
+                long double sine = 0, cosine = 0, term = 1;
+
+                for (int n = 0; n < 40; ++n, term *= x / n)
+                {
+                    if (n % 4 == 0) cosine += term;
+                    if (n % 4 == 1) sine += term;
+                    if (n % 4 == 2) cosine -= term;
+                    if (n % 4 == 3) sine -= term;
+                }
+
+                table[(size_t) k] = (double) (sine / cosine);
+            }
+
+            return table;
+        }();
+
+        // tan x = (tan x0 + tan r) / (1 - tan x0 tan r) with x0 on the grid and |r| <= 3/128, for
+        // 0 <= x <= 1.55: to about 1e-15 relative. The denominator never falls below 0.6 there.
+        double tanInRange (double x) noexcept
+        {
+            constexpr auto roundingShift = 0x1.8p52;
+            const auto k = (x * (1 / tanStep) + roundingShift) - roundingShift;
+            const auto r = x - k * tanStep;
+
+            // tan r to r^9: what is left is below 1e-18 of it.
+            constexpr double c3 = 1.0 / 3, c5 = 2.0 / 15, c7 = 17.0 / 315, c9 = 62.0 / 2835;
+            const auto r2 = r * r;
+            const auto tanR = r + (r2 * r) * ((c3 + c5 * r2) + (r2 * r2) * (c7 + c9 * r2));
+
+            const auto tanX0 = tanTable[(size_t) k];
+            return (tanX0 + tanR) / (1.0 - tanX0 * tanR);
+        }
+
         bool isPositiveNormal (float x) noexcept
         {
             return x >= std::numeric_limits<float>::min() && x <= std::numeric_limits<float>::max();
@@ -148,6 +193,16 @@ namespace corvane::floatMaths
     float expInDouble (float x) noexcept
     {
         return std::abs (x) < 87.0f ? (float) expInRange (x) : (float) std::exp ((double) x);
+    }
+
+    float tanInDouble (float x) noexcept
+    {
+        const auto magnitude = std::abs (x);
+
+        if (! (magnitude <= 1.55f))
+            return (float) std::tan ((double) x);
+
+        return std::copysign ((float) tanInRange (magnitude), x);
     }
 
     double powLogOf (float x) noexcept

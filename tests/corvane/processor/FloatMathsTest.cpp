@@ -51,6 +51,8 @@ TEST (FloatMaths, agreesWithTheRoundedDoubleResultAcrossTheRange)
         { "pow", [] (float x, float y) { return corvane::floatMaths::powInDouble (x, y); },
           [] (double x, double y) { return std::pow (x, y); }, logUniform (1.0e-3f, 1.0e3f),
           [] (juce::Random& r) { return 24.0f * r.nextFloat() - 12.0f; } },
+        { "tan", [] (float x, float) { return corvane::floatMaths::tanInDouble (x); },
+          [] (double x, double) { return std::tan (x); }, [] (juce::Random& r) { return 3.1f * r.nextFloat() - 1.55f; }, {} },
     };
 
     juce::Random random (17);
@@ -80,6 +82,7 @@ TEST (FloatMaths, exactValuesAndEdgeCasesAreTheStandardOnes)
     const auto log = corvane::floatMaths::logInDouble;
     const auto exp = corvane::floatMaths::expInDouble;
     const auto pow = corvane::floatMaths::powInDouble;
+    const auto tan = corvane::floatMaths::tanInDouble;
     const auto infinity = std::numeric_limits<float>::infinity();
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     const auto subnormal = std::numeric_limits<float>::denorm_min() * 5.0f;
@@ -106,6 +109,14 @@ TEST (FloatMaths, exactValuesAndEdgeCasesAreTheStandardOnes)
     EXPECT_EQ (pow (0.0f, 2.0f), 0.0f);
     EXPECT_EQ (pow (2.0f, 200.0f), infinity);
     EXPECT_TRUE (std::isnan (pow (-2.0f, 0.5f)));
+
+    EXPECT_EQ (std::bit_cast<std::uint32_t> (tan (0.0f)), 0u);
+    EXPECT_EQ (std::bit_cast<std::uint32_t> (tan (-0.0f)), std::bit_cast<std::uint32_t> (-0.0f));
+    EXPECT_EQ (tan (subnormal), subnormal);
+    EXPECT_EQ (tan (1.56f), (float) std::tan ((double) 1.56f));
+    EXPECT_EQ (tan (-3.0f), (float) std::tan (-3.0));
+    EXPECT_TRUE (std::isnan (tan (infinity)));
+    EXPECT_TRUE (std::isnan (tan (nan)));
 }
 
 // A log-range parameter's powers of one base: the same floats as pow gives, for bases from the
