@@ -1,7 +1,8 @@
 #include "BandAnalysis.h"
 
-#include "Lanes.h"
 #include "SvfStage.h"
+
+#include "corvane/processor/Lanes.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -13,6 +14,8 @@ namespace width
 {
     namespace
     {
+        using corvane::Lanes;
+
         constexpr int chunkLength = 64;
 
         // Mean power (of mid plus side) below which a signal counts as silent: -80 dB.

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "CrossoverNetwork.h"
-#include "Lanes.h"
 #include "PhaseAligner.h"
+
+#include "corvane/processor/Lanes.h"
 
 namespace width
 {
+    using corvane::Lanes;
+
     // The imager's per-sample work for one chunk of a stereo block: mid/side, the crossover network and
     // the phase aligner (seven plus four filter stages in three groups of four lanes), then the width law,
     // balance, Mono Check and output gain. Coefficient maths stays outside the sample loops.

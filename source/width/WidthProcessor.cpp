@@ -7,6 +7,8 @@
 
 #include "corvane/editor/ForcedSkin.h"
 
+#include <bit>
+
 namespace width
 {
     WidthProcessor::WidthProcessor()
@@ -181,7 +183,6 @@ namespace width
         const auto ramping = crossoversRamping();
 
         ImagerKernel kernel (network, aligner);
-        ImagerKernel::Controls controls;
 
         for (int start = 0; start < numSamples; start += ImagerKernel::maxChunk)
         {
@@ -217,23 +218,28 @@ namespace width
                                    && ! monoRamp.isSmoothing() && monoRamp.getTargetValue() <= 0.0f
                                    && ! outputGainRamp.isSmoothing() && outputGainRamp.getTargetValue() == 1.0f);
 
-            const auto fill = [n, n4] (auto& ramp, float* destination)
+            const auto fill = [n, n4] (auto& ramp, float* destination, std::uint32_t& held)
             {
                 if (ramp.isSmoothing())
+                {
                     ramp.nextValues (destination, n);
-                else
-                    std::fill (destination, destination + n, ramp.getTargetValue());
-
-                std::fill (destination + n, destination + n4, 0.0f);
+                    std::fill (destination + n, destination + n4, 0.0f);
+                    held = notHeld;
+                }
+                else if (const auto value = ramp.getTargetValue(); std::bit_cast<std::uint32_t> (value) != held)
+                {
+                    std::fill (destination, destination + ImagerKernel::maxChunk, value);
+                    held = std::bit_cast<std::uint32_t> (value);
+                }
             };
 
-            fill (lowWidthRamp, controls.lowWidth);
-            fill (midWidthRamp, controls.midWidth);
-            fill (highWidthRamp, controls.highWidth);
-            fill (uniformBlend, controls.blend);
-            fill (balanceRamp, controls.balance);
-            fill (monoRamp, controls.mono);
-            fill (outputGainRamp, controls.gain);
+            fill (lowWidthRamp, controls.lowWidth, heldControls[0]);
+            fill (midWidthRamp, controls.midWidth, heldControls[1]);
+            fill (highWidthRamp, controls.highWidth, heldControls[2]);
+            fill (uniformBlend, controls.blend, heldControls[3]);
+            fill (balanceRamp, controls.balance, heldControls[4]);
+            fill (monoRamp, controls.mono, heldControls[5]);
+            fill (outputGainRamp, controls.gain, heldControls[6]);
 
             kernel.process (left + start, right + start, n, controls, shape);
         }
@@ -257,14 +263,30 @@ namespace width
         const auto* left = buffer.getReadPointer (0);
         const auto* right = buffer.getReadPointer (buffer.getNumChannels() > 1 ? 1 : 0);
 
-        int sample = 0;
-        scopeFifo.write (buffer.getNumSamples(), [&] (int slot) { scopePoints[(size_t) slot] = { left[sample], right[sample] }; ++sample; });
+        const auto slots = scopeFifo.prepareToWrite (buffer.getNumSamples());
+
+        slots.forEachRun ([&] (int firstSlot, int count, int firstSample)
+        {
+            auto* points = scopePoints.data() + firstSlot;
+
+            for (int i = 0; i < count; ++i)
+                points[i] = { left[firstSample + i], right[firstSample + i] };
+        });
+
+        scopeFifo.finishedWrite (slots.size());
     }
 
     int WidthProcessor::readScope (ScopePoint* destination, int maxPoints) noexcept
     {
-        int count = 0;
-        return scopeFifo.read (maxPoints, [&] (int slot) { destination[count++] = scopePoints[(size_t) slot]; });
+        const auto slots = scopeFifo.prepareToRead (maxPoints);
+
+        slots.forEachRun ([&] (int firstSlot, int count, int firstPoint)
+        {
+            std::copy_n (scopePoints.data() + firstSlot, count, destination + firstPoint);
+        });
+
+        scopeFifo.finishedRead (slots.size());
+        return slots.size();
     }
 }
 

@@ -5,11 +5,13 @@
 #include "corvane/processor/SpscFifo.h"
 #include "width/AnalysisFeed.h"
 #include "width/CrossoverNetwork.h"
+#include "width/ImagerKernel.h"
 #include "width/PhaseAligner.h"
 #include "width/ScopePoint.h"
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 namespace width
 {
@@ -85,6 +87,12 @@ namespace width
         LinearRamp balanceRamp, monoRamp;
         MultiplicativeRamp outputGainRamp;
         float gainForOutputDb = 0.0f, outputDbOfGain = 0.0f; // the last gain target and the dB it came from
+
+        // The kernel's control lanes outlive the block, so a control that holds still is not written
+        // again: each entry holds the bits of the value all of a control's lanes hold, or notHeld.
+        static constexpr std::uint32_t notHeld = 0xffffffff; // a NaN, which no control is
+        ImagerKernel::Controls controls {};
+        std::array<std::uint32_t, 7> heldControls {}; // every lane starts at +0, whose bits are 0
 
         corvane::SpscFifo scopeFifo { scopeCapacity };
         std::array<ScopePoint, scopeCapacity> scopePoints {};

@@ -38,9 +38,11 @@ TEST (ScopeFeed, fillsUpWithoutAReaderAndHandsBackTheFirstPointsInOrder)
 
     EXPECT_TRUE (drain (processor).empty());
 
-    // Once read, room returns and the stream continues from the next block.
-    fixture::render (processor, input, 500);
-    EXPECT_EQ (drain (processor).size(), 16383u);
+    // Once read, room returns and the stream continues from the next block, across the ring's end.
+    const auto more = fixture::render (processor, input, 500);
+    const auto again = drain (processor);
+    ASSERT_EQ (again.size(), 16383u);
+    expectPointsFollow (again, more);
 }
 
 TEST (ScopeFeed, carriesTheInputWhileBypassed)

@@ -1,25 +1,34 @@
 #include "LevelMeterSource.h"
 
+#include "Lanes.h"
+
 #include <utility>
 
 namespace corvane
 {
     namespace
     {
-        // Four running maxima, so the comparisons need not wait on each other.
+        // Two running maxima of four lanes each, so the comparisons need not wait on each other.
+        // max (peak, |x|) keeps the peak where x is NaN.
         float peakOf (const float* samples, int numSamples) noexcept
         {
-            float peaks[4] = {};
+            auto peaks1 = Lanes::all (0.0f), peaks2 = peaks1;
             int i = 0;
 
-            for (; i + 4 <= numSamples; i += 4)
-                for (int k = 0; k < 4; ++k)
-                    peaks[k] = std::max (peaks[k], std::abs (samples[i + k]));
+            for (; i + 8 <= numSamples; i += 8)
+            {
+                peaks1 = max (peaks1, abs (Lanes::load (samples + i)));
+                peaks2 = max (peaks2, abs (Lanes::load (samples + i + 4)));
+            }
+
+            alignas (16) float lanes[4];
+            max (peaks1, peaks2).store (lanes);
+            auto peak = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
 
             for (; i < numSamples; ++i)
-                peaks[0] = std::max (peaks[0], std::abs (samples[i]));
+                peak = std::max (peak, std::abs (samples[i]));
 
-            return std::max (std::max (peaks[0], peaks[1]), std::max (peaks[2], peaks[3]));
+            return peak;
         }
     }
 

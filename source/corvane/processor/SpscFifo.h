@@ -27,6 +27,14 @@ namespace corvane
                 for (int i = start1; i < start1 + size1; ++i) visit (i);
                 for (int i = start2; i < start2 + size2; ++i) visit (i);
             }
+
+            // visit (first slot, slots, items before the run): whole runs, for loops that vectorise.
+            template <typename Visit>
+            void forEachRun (Visit&& visit) const
+            {
+                if (size1 > 0) visit (start1, size1, 0);
+                if (size2 > 0) visit (start2, size2, size1);
+            }
         };
 
         int getNumReady() const noexcept

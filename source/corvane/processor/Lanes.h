@@ -9,11 +9,12 @@
 #else
  #define VORNEL_LANES_SSE2 0
  #include <algorithm>
+ #include <cmath>
  #include <cstdint>
  #include <cstring>
 #endif
 
-namespace width
+namespace corvane
 {
     struct Lanes
     {
@@ -33,6 +34,7 @@ namespace width
         // std::min / std::max semantics: (b < a) ? b : a and (a < b) ? b : a.
         friend Lanes min (Lanes a, Lanes b) noexcept { return { _mm_min_ps (b.v, a.v) }; }
         friend Lanes max (Lanes a, Lanes b) noexcept { return { _mm_max_ps (b.v, a.v) }; }
+        friend Lanes abs (Lanes a) noexcept { return { _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v) }; }
 
         // Masks: all bits set where the comparison holds.
         friend Lanes operator>= (Lanes a, Lanes b) noexcept { return { _mm_cmpge_ps (a.v, b.v) }; }
@@ -102,6 +104,7 @@ namespace width
         friend Lanes operator/ (Lanes a, Lanes b) noexcept { return zip (a, b, [] (float x, float y) { return x / y; }); }
         friend Lanes min (Lanes a, Lanes b) noexcept { return zip (a, b, [] (float x, float y) { return std::min (x, y); }); }
         friend Lanes max (Lanes a, Lanes b) noexcept { return zip (a, b, [] (float x, float y) { return std::max (x, y); }); }
+        friend Lanes abs (Lanes a) noexcept { return zip (a, a, [] (float x, float) { return std::abs (x); }); }
         friend Lanes operator>= (Lanes a, Lanes b) noexcept { return zip (a, b, [] (float x, float y) { return maskOf (x >= y); }); }
         friend Lanes operator> (Lanes a, Lanes b) noexcept { return zip (a, b, [] (float x, float y) { return maskOf (x > y); }); }
         friend Lanes operator<= (Lanes a, Lanes b) noexcept { return zip (a, b, [] (float x, float y) { return maskOf (x <= y); }); }
