@@ -13,15 +13,6 @@ namespace width
         return corvane::floatMaths::tan (3.1415927f * limited / fs);
     }
 
-    Integrators integratorsFor (float gain, float damping) noexcept
-    {
-        Integrators result;
-        result.a1 = 1.0f / (1.0f + gain * (gain + damping));
-        result.a2 = gain * result.a1;
-        result.a3 = gain * result.a2;
-        return result;
-    }
-
     void SvfStage::prepare (double rate, Mode mode) noexcept
     {
         sampleRate = rate;
@@ -34,12 +25,5 @@ namespace width
         }
 
         clear();
-    }
-
-    void SvfStage::setIntegrators (Integrators integrators) noexcept
-    {
-        a1 = integrators.a1;
-        a2 = integrators.a2;
-        a3 = integrators.a3;
     }
 }

@@ -13,8 +13,16 @@ namespace width
         float a1 = 1.0f, a2 = 0.0f, a3 = 0.0f;
     };
 
-    // The trapezoidal integrator coefficients for a gain and a damping.
-    Integrators integratorsFor (float gain, float damping) noexcept;
+    // The trapezoidal integrator coefficients for a gain and a damping. Inline, as the setters below:
+    // a ramping crossover sets them every 16 samples.
+    inline Integrators integratorsFor (float gain, float damping) noexcept
+    {
+        Integrators result;
+        result.a1 = 1.0f / (1.0f + gain * (gain + damping));
+        result.a2 = gain * result.a1;
+        result.a3 = gain * result.a2;
+        return result;
+    }
 
     // One trapezoidal-integrated state-variable filter stage. The per-sample recurrence lives in the
     // imager kernel, which runs several stages side by side.
@@ -35,7 +43,12 @@ namespace width
         // Stores the rate and the output mix and clears the state.
         void prepare (double rate, Mode mode) noexcept;
         void setGain (float gain) noexcept { setIntegrators (integratorsFor (gain, butterworthDamping)); }
-        void setIntegrators (Integrators integrators) noexcept;
+        void setIntegrators (Integrators integrators) noexcept
+        {
+            a1 = integrators.a1;
+            a2 = integrators.a2;
+            a3 = integrators.a3;
+        }
         void setFrequency (float frequency) noexcept { setGain (prewarpedGain (sampleRate, frequency)); }
         void clear() noexcept { ic1eq = ic2eq = 0.0f; }
     };

@@ -132,9 +132,9 @@ namespace corvane::floatMaths
             return scale * expR;
         }
 
-        // tan on a grid of 3/64 steps: k 3/64 is exact in double, so the remainder below is too.
-        constexpr double tanStep = 3.0 / 64;
-        constexpr int tanSteps = 34; // grid points up to 33 * 3/64 = 1.547, just short of the pole
+        // tan on a grid of 1/32 steps, up to 50/32 = 1.5625, just short of the pole.
+        constexpr int tanStepsPerUnit = 32;
+        constexpr int tanSteps = 51;
 
         constexpr auto tanTable = []
         {
@@ -143,7 +143,7 @@ namespace corvane::floatMaths
             for (int k = 0; k < tanSteps; ++k)
             {
                 // sin and cos by their series, which converge to long double precision below pi / 2.
-                const auto x = (long double) k * tanStep;
+                const auto x = (long double) k / tanStepsPerUnit;
                 long double sine = 0, cosine = 0, term = 1;
 
                 for (int n = 0; n < 40; ++n, term *= x / n)
@@ -160,20 +160,22 @@ namespace corvane::floatMaths
             return table;
         }();
 
-        // tan x = (tan x0 + tan r) / (1 - tan x0 tan r) with x0 on the grid and |r| <= 3/128, for
-        // 0 <= x <= 1.55: to about 1e-15 relative. The denominator never falls below 0.6 there.
+        // tan x = (tan x0 + tan r) / (1 - tan x0 tan r) with x0 the grid point nearest x and |r| <= 1/64,
+        // for 0 <= x <= 1.55: to about 1e-15 relative. The denominator never falls below 0.6 there.
         double tanInRange (double x) noexcept
         {
-            constexpr auto roundingShift = 0x1.8p52;
-            const auto k = (x * (1 / tanStep) + roundingShift) - roundingShift;
-            const auto r = x - k * tanStep;
+            // Adding the shift rounds x to a multiple of 1/32, exactly, and leaves it in the low bits.
+            constexpr auto roundingShift = 0x1.8p47;
+            const auto shifted = x + roundingShift;
+            const auto r = x - (shifted - roundingShift);
+            const auto k = std::bit_cast<std::uint64_t> (shifted) & 0xff;
 
-            // tan r to r^9: what is left is below 1e-18 of it.
-            constexpr double c3 = 1.0 / 3, c5 = 2.0 / 15, c7 = 17.0 / 315, c9 = 62.0 / 2835;
+            // tan r to r^7: what is left is below 1e-16 of it.
+            constexpr double c3 = 1.0 / 3, c5 = 2.0 / 15, c7 = 17.0 / 315;
             const auto r2 = r * r;
-            const auto tanR = r + (r2 * r) * ((c3 + c5 * r2) + (r2 * r2) * (c7 + c9 * r2));
+            const auto tanR = r + (r2 * r) * (c3 + r2 * (c5 + c7 * r2));
 
-            const auto tanX0 = tanTable[(size_t) k];
+            const auto tanX0 = tanTable[k];
             return (tanX0 + tanR) / (1.0 - tanX0 * tanR);
         }
 
