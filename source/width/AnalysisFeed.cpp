@@ -18,8 +18,13 @@ namespace width
         const auto* left = buffer.getReadPointer (0);
         const auto* right = buffer.getReadPointer (buffer.getNumChannels() > 1 ? 1 : 0);
 
-        int i = 0;
-        slots.forEach ([&] (int slot) { store (frames[(size_t) slot], left[i], right[i]); ++i; });
+        slots.forEachRun ([&] (int firstSlot, int count, int firstSample)
+        {
+            auto* run = frames.data() + firstSlot;
+
+            for (int i = 0; i < count; ++i)
+                store (run[i], left[firstSample + i], right[firstSample + i]);
+        });
     }
 
     void AnalysisFeed::captureInput (const juce::AudioBuffer<float>& buffer) noexcept
@@ -45,7 +50,6 @@ namespace width
 
     int AnalysisFeed::read (AnalysisFrame* destination, int maxFrames) noexcept
     {
-        int count = 0;
-        return fifo.read (maxFrames, [&] (int slot) { destination[count++] = frames[(size_t) slot]; });
+        return fifo.readInto (frames.data(), destination, maxFrames);
     }
 }

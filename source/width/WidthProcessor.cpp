@@ -278,15 +278,7 @@ namespace width
 
     int WidthProcessor::readScope (ScopePoint* destination, int maxPoints) noexcept
     {
-        const auto slots = scopeFifo.prepareToRead (maxPoints);
-
-        slots.forEachRun ([&] (int firstSlot, int count, int firstPoint)
-        {
-            std::copy_n (scopePoints.data() + firstSlot, count, destination + firstPoint);
-        });
-
-        scopeFifo.finishedRead (slots.size());
-        return slots.size();
+        return scopeFifo.readInto (scopePoints.data(), destination, maxPoints);
     }
 }
 

@@ -168,13 +168,31 @@ TEST (AnalysisFeed, carriesEachBlocksInputAndOutputWithoutChangingTheSound)
     for (int ch = 0; ch < 2; ++ch)
         ASSERT_EQ (std::memcmp (fed.getReadPointer (ch), plain.getReadPointer (ch), sizeof (float) * (size_t) fed.getNumSamples()), 0);
 
-    ASSERT_EQ (frames.size(), 12000u);
-    for (size_t i = 0; i < frames.size(); ++i)
+    const auto expectFramesFollow = [&] (const std::vector<width::AnalysisFrame>& got, const juce::AudioBuffer<float>& output)
     {
-        ASSERT_EQ (frames[i].inLeft, input.getSample (0, (int) i)) << i;
-        ASSERT_EQ (frames[i].inRight, input.getSample (1, (int) i)) << i;
-        ASSERT_EQ (frames[i].outLeft, fed.getSample (0, (int) i)) << i;
-        ASSERT_EQ (frames[i].outRight, fed.getSample (1, (int) i)) << i;
+        ASSERT_EQ (got.size(), 12000u);
+        for (size_t i = 0; i < got.size(); ++i)
+        {
+            ASSERT_EQ (got[i].inLeft, input.getSample (0, (int) i)) << i;
+            ASSERT_EQ (got[i].inRight, input.getSample (1, (int) i)) << i;
+            ASSERT_EQ (got[i].outLeft, output.getSample (0, (int) i)) << i;
+            ASSERT_EQ (got[i].outRight, output.getSample (1, (int) i)) << i;
+        }
+    };
+
+    expectFramesFollow (frames, fed);
+
+    // Read between stretches, so the second one's frames run across the ring's end.
+    width::WidthProcessor playing;
+    playing.prepareToPlay (rate, 500);
+    playing.analysisFeed.setWanted (true);
+
+    for (int stretch = 0; stretch < 2; ++stretch)
+    {
+        const auto output = fixture::render (playing, input, 500);
+        std::vector<width::AnalysisFrame> got (width::AnalysisFeed::capacity);
+        got.resize ((size_t) playing.analysisFeed.read (got.data(), (int) got.size()));
+        expectFramesFollow (got, output);
     }
 
     // Nobody asked: nothing waits.

@@ -70,6 +70,16 @@ namespace corvane
         template <typename Visit>
         int read (int n, Visit&& visit) noexcept { return visitAndMoveOn (prepareToRead (n), visit, readPosition); }
 
+        // Reader: copies up to n waiting items out of the ring that the slots index, oldest first.
+        template <typename Item>
+        int readInto (const Item* ring, Item* destination, int n) noexcept
+        {
+            const auto slots = prepareToRead (n);
+            slots.forEachRun ([&] (int firstSlot, int count, int firstItem) { std::copy_n (ring + firstSlot, count, destination + firstItem); });
+            finishedRead (slots.size());
+            return slots.size();
+        }
+
     private:
         Slots slotsFrom (int position, int n) const noexcept
         {
