@@ -218,6 +218,8 @@ namespace width
                                    && ! monoRamp.isSmoothing() && monoRamp.getTargetValue() <= 0.0f
                                    && ! outputGainRamp.isSmoothing() && outputGainRamp.getTargetValue() == 1.0f);
 
+            // A control that holds still keeps the lanes an earlier chunk wrote, padding lanes included:
+            // those then hold its value instead of 0, and no output reads them.
             const auto fill = [n, n4] (auto& ramp, float* destination, std::uint32_t& held)
             {
                 if (ramp.isSmoothing())
