@@ -76,6 +76,8 @@ namespace
         const float crossover1Steps[] = { crossover1.convertTo0to1 (80.0f), crossover1.convertTo0to1 (600.0f) };
         const float crossover2Steps[] = { crossover2.convertTo0to1 (2000.0f), crossover2.convertTo0to1 (9000.0f) };
         int position = 0;
+        constexpr int samplesPerEditorFrame = (int) sampleRate / 60;
+        int samplesSinceDrain = 0;
         bool sweepUp = false;
 
         for (auto _ : state)
@@ -98,9 +100,11 @@ namespace
             processor.processBlock (block, midi);
             benchmark::DoNotOptimize (block.getReadPointer (0));
 
-            // An open editor drains the scope; counted here, it only makes the figures conservative.
-            if (position % 8192 < blockSize)
+            // An open editor drains the scope and the analysis frames at each of its 60 frames a second,
+            // 800 samples apart; counted here, it only makes the figures conservative.
+            if ((samplesSinceDrain += blockSize) >= samplesPerEditorFrame)
             {
+                samplesSinceDrain = 0;
                 processor.readScope (points.data(), (int) points.size());
                 processor.analysisFeed.read (analysisFrames.data(), (int) analysisFrames.size());
             }
