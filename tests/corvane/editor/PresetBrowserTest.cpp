@@ -343,8 +343,8 @@ TEST_F (PresetBrowserFixture, anOpenActionsMenuKeepsTheBrowserOpen)
 {
     // A menu stays open only while its process has the focus: an ordinary window, as a host gives the
     // editor, and the pointer brought into it (a temporary window never gets the focus under Wine).
-    // Tests beside this one share the display, and their windows may take the focus: a menu that closed
-    // because the focus went elsewhere is opened again; one that closed with the focus held fails.
+    // The suite runs this test alone on its display; should another window still take the focus, a menu
+    // that closed because the focus went elsewhere is opened again; one that closed with the focus held fails.
     content->addToDesktop (0);
     PresetBrowser* b = nullptr;
 

@@ -70,8 +70,8 @@ TEST (MenusUnderAnyFocusPolicy, theSettingsMenuAndItsSubmenuStayOpenWhileThePoin
     editor->setVisible (true);
     dispatchFor (600);
 
-    // One try of the whole move; the suite shares its display with tests running beside this one, whose
-    // windows may take the focus in the middle of a try: a try that lost the focus to them is repeated.
+    // One try of the whole move. The suite runs this test alone on its display; should another window
+    // still take the focus in the middle of a try, that try is repeated.
     const auto tryMenus = [&]() -> juce::String
     {
         juce::PopupMenu::dismissAllActiveMenus();
