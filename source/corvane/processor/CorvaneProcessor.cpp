@@ -360,16 +360,16 @@ namespace corvane
 
     void CorvaneProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float)
     {
-        gestureUndo::valueChanged (parametersInGesture, parameters, parameterIndex);
+        gestureUndo::valueChanged (gesture, parameters, parameterIndex);
     }
 
     void CorvaneProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)
     {
-        gestureUndo::began (parametersInGesture, undoManager, parameterIndex);
+        gestureUndo::began (gesture, undoManager, parameterIndex);
     }
 
     void CorvaneProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex)
     {
-        gestureUndo::ended (parametersInGesture, parameterIndex);
+        gestureUndo::ended (gesture, parameterIndex);
     }
 }

@@ -6,11 +6,10 @@
 #include "corvane/processor/LevelMeterSource.h"
 #include "corvane/processor/LoudnessMatcher.h"
 #include "corvane/state/ABCompare.h"
+#include "corvane/state/GestureUndo.h"
 #include "corvane/state/StateTree.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-
-#include <set>
 
 namespace corvane
 {
@@ -124,7 +123,7 @@ namespace corvane
             juce::AudioProcessorValueTreeState::ParameterLayout productLayout);
 
         juce::UndoManager undoManager { 30000, 30 };
-        std::set<int> parametersInGesture;
+        GestureState gesture;
 
         juce::AudioProcessorValueTreeState parameters;
 

@@ -10,9 +10,16 @@ namespace corvane
 {
     namespace
     {
+        // Gestures begin and end where the editor lives; hosts never send them from the audio thread.
         bool onMessageThread()
         {
             return messageThread::isCurrent();
+        }
+
+        // A relaxed atomic read and the caller's own id: lock-free, and safe from any thread.
+        bool heldByThisThread (const GestureState& gesture)
+        {
+            return gesture.thread.load (std::memory_order_relaxed) == juce::Thread::getCurrentThreadId();
         }
 
         // Message thread only, like everything that opens a step.
@@ -25,10 +32,17 @@ namespace corvane
 
     namespace gestureUndo
     {
-        void began (std::set<int>& inGesture, juce::UndoManager& undoManager, int parameterIndex)
+        void began (GestureState& gesture, juce::UndoManager& undoManager, int parameterIndex)
         {
             if (! onMessageThread())
                 return;
+
+            // The message thread may have moved since the last gesture (a Linux host takes it over when
+            // the editor attaches): what the old thread held is over.
+            auto& inGesture = gesture.parameters;
+
+            if (! heldByThisThread (gesture))
+                inGesture.clear();
 
             if (inGesture.empty() || inGesture.count (parameterIndex) > 0)
             {
@@ -39,17 +53,19 @@ namespace corvane
             }
 
             inGesture.insert (parameterIndex);
+            gesture.thread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
         }
 
-        void ended (std::set<int>& inGesture, int parameterIndex)
+        void ended (GestureState& gesture, int parameterIndex)
         {
-            if (onMessageThread())
-                inGesture.erase (parameterIndex);
+            if (heldByThisThread (gesture))
+                gesture.parameters.erase (parameterIndex);
         }
 
-        void valueChanged (const std::set<int>& inGesture, juce::AudioProcessorValueTreeState& parameters, int parameterIndex)
+        void valueChanged (const GestureState& gesture, juce::AudioProcessorValueTreeState& parameters, int parameterIndex)
         {
-            if (! onMessageThread() || inGesture.count (parameterIndex) == 0)
+            // First, and all the audio thread ever asks: it never holds a gesture.
+            if (! heldByThisThread (gesture) || gesture.parameters.count (parameterIndex) == 0)
                 return;
 
             // Undo itself moves parameters; a gesture left open by a host must not record that
