@@ -4,6 +4,7 @@
 #include "PressHandler.h"
 #include "corvane/look/Drawing.h"
 #include "corvane/look/Palette.h"
+#include "corvane/look/Accessibility.h"
 
 namespace corvane
 {
@@ -66,7 +67,7 @@ namespace corvane
 
     bool IconButton::keyPressed (const juce::KeyPress& key)
     {
-        if (key.getKeyCode() != juce::KeyPress::returnKey)
+        if (! isPressKey (key))
             return false;
 
         if (canClick())

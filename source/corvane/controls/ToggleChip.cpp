@@ -4,6 +4,7 @@
 #include "PressHandler.h"
 #include "corvane/look/Drawing.h"
 #include "corvane/look/Fonts.h"
+#include "corvane/look/Accessibility.h"
 #include "corvane/look/Palette.h"
 
 namespace corvane
@@ -104,7 +105,7 @@ namespace corvane
 
     bool ToggleChip::keyPressed (const juce::KeyPress& key)
     {
-        if (isEnabled() && key.getKeyCode() == juce::KeyPress::returnKey)
+        if (isEnabled() && isPressKey (key))
         {
             toggle();
             return true;

@@ -187,6 +187,7 @@ namespace corvane
         accent = productAccent;
 
         setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+        setTitle (processor.getName());
 
         applySkin();
         setLookAndFeel (lookAndFeel.get());
@@ -200,6 +201,8 @@ namespace corvane
         addAndMakeVisible (content);
         content.addAndMakeVisible (header);
         content.addAndMakeVisible (footer);
+        // Tab starts in the header; the product orders its regions after it, the footer comes last.
+        header.setExplicitFocusOrder (1);
 
         bypassChip.icon = powerIcon();
         bypassChip.showIcon = true;

@@ -34,6 +34,12 @@ namespace corvane
             void resized() override;
 
         private:
+            // Only scales and lays out: a screen reader sees its children, not it.
+            std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+            {
+                return createIgnoredAccessibilityHandler (*this);
+            }
+
             juce::Image grain;
 
             JUCE_DECLARE_NON_COPYABLE (Content)

@@ -12,7 +12,10 @@ namespace corvane
         constexpr int minimumTextWidth = 90;
     }
 
-    FooterBar::FooterBar (juce::Component& w) : watched (w) {}
+    FooterBar::FooterBar (juce::Component& w) : watched (w)
+    {
+        makeAccessibleGroup (*this, "Switches");
+    }
 
     const char* FooterBar::defaultText()
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "corvane/look/Accessibility.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace corvane
@@ -29,6 +31,7 @@ namespace corvane
         void mouseExit (const juce::MouseEvent&) override;
         void paint (juce::Graphics&) override;
         void resized() override;
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override { return groupHandler (*this); }
 
     private:
         struct Chip

@@ -129,7 +129,8 @@ namespace corvane
         setTitle ("Preset");
         setHelpHint (*this, presetFieldHint);
         setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        setWantsKeyboardFocus (false);
+        // Reachable by Tab (a click still leaves the focus where it was), so the keyboard opens the browser.
+        setWantsKeyboardFocus (true);
         setMouseClickGrabsKeyboardFocus (false);
     }
 
@@ -157,7 +158,18 @@ namespace corvane
         {
             if (onClick)
                 onClick();
-        });
+        }, {}, [this] { return edited ? name + ", edited" : name; });
+    }
+
+    bool HeaderBar::PresetField::keyPressed (const juce::KeyPress& key)
+    {
+        if (! isPressKey (key))
+            return false;
+
+        if (onClick)
+            onClick();
+
+        return true;
     }
 
     float HeaderBar::PresetField::availableNameWidth() const
@@ -221,6 +233,9 @@ namespace corvane
             g.setFont (starFont);
             g.drawSingleLineText ("*", juce::roundToInt (x + nameWidth + 3.0f), (int) baseline);
         }
+
+        if (hasKeyboardFocus (false))
+            drawFocusRing (g, bounds.reduced (3.0f), 5.0f);
     }
 
     //== HeaderBar =====================================================================================
@@ -240,13 +255,25 @@ namespace corvane
           settingsButton (settingsIcon(), "Settings: interface size, skin and default preset")
     {
         setOpaque (true);
+        makeAccessibleGroup (*this, "Toolbar");
         setHelpHint (aChip, abHint);
         setHelpHint (bChip, abHint);
+        // "A" alone says nothing to a listener.
+        aChip.setTitle ("Compare A");
+        bChip.setTitle ("Compare B");
 
         for (auto* c : std::initializer_list<juce::Component*> { presetField.get(), &prevButton, &nextButton, &saveButton,
                                                                  &undoButton, &redoButton, &aChip, &bChip, &copyButton,
                                                                  &settingsButton })
             addAndMakeVisible (c);
+
+        // Tab and a screen reader go left to right, as drawn: the chips sit lower than the buttons, which
+        // would otherwise put them last.
+        int order = 1;
+        for (auto* c : std::initializer_list<juce::Component*> { &prevButton, presetField.get(), &nextButton, &saveButton,
+                                                                 &undoButton, &redoButton, &aChip, &bChip, &copyButton,
+                                                                 &settingsButton })
+            c->setExplicitFocusOrder (order++);
 
         auto& presets = processor.getPresetManager();
         auto& undo = processor.getUndoManager();

@@ -3,6 +3,7 @@
 #include "PresetBrowser.h"
 #include "corvane/controls/IconButton.h"
 #include "corvane/controls/ToggleChip.h"
+#include "corvane/look/Accessibility.h"
 #include "corvane/look/Palette.h"
 #include "corvane/processor/CorvaneProcessor.h"
 
@@ -45,6 +46,9 @@ namespace corvane
             void mouseExit (const juce::MouseEvent&) override;
             void mouseDown (const juce::MouseEvent&) override;
             void paint (juce::Graphics&) override;
+            bool keyPressed (const juce::KeyPress&) override;
+            void focusGained (FocusChangeType) override { repaint(); }
+            void focusLost (FocusChangeType) override { repaint(); }
             // Public, so the handler can be built and checked without a window.
             std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
@@ -82,6 +86,7 @@ namespace corvane
         //== juce::Component =========================================================================
         void paint (juce::Graphics&) override;
         void resized() override;
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override { return groupHandler (*this); }
 
         //== juce::ChangeListener ====================================================================
         void changeListenerCallback (juce::ChangeBroadcaster*) override;

@@ -214,6 +214,9 @@ namespace corvane
         list.setWantsKeyboardFocus (false);
         list.setMouseClickGrabsKeyboardFocus (false);
         list.addMouseListener (this, true);
+        list.setTitle ("Presets");
+        list.getVerticalScrollBar().setTitle ("Scroll presets");
+        list.getHorizontalScrollBar().setTitle ("Scroll presets sideways");
         addAndMakeVisible (list);
 
         for (size_t i = 0; i < keys.size(); ++i)
@@ -581,6 +584,37 @@ namespace corvane
             presets.setFavourite (entry, ! presets.isFavourite (entry));
         }
 
+        list.repaint();
+    }
+
+    juce::String PresetBrowser::getNameForRow (int row)
+    {
+        if (row < 0 || row >= (int) rows.size())
+            return {};
+
+        const auto& r = rows[(size_t) row];
+
+        if (r.isHeader)
+            return r.text;
+
+        auto name = r.text;
+
+        if (presets.isFavourite (r.entryIndex))
+            name << ", favourite";
+
+        if (r.entryIndex == presets.getCurrentIndex())
+            name << ", loaded";
+
+        return name;
+    }
+
+    void PresetBrowser::returnKeyPressed (int row)
+    {
+        if (! isPresetRow (row))
+            return;
+
+        selectedIndex = rows[(size_t) row].entryIndex;
+        loadEntry (selectedIndex);
         list.repaint();
     }
 

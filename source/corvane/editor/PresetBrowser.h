@@ -107,6 +107,9 @@ namespace corvane
         void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool rowIsSelected) override;
         void listBoxItemClicked (int row, const juce::MouseEvent&) override;
         juce::MouseCursor getMouseCursorForRow (int row) override;
+        // What a screen reader reads of a row ("Wide Master, favourite, loaded"), and its press: load it.
+        juce::String getNameForRow (int row) override;
+        void returnKeyPressed (int lastRowSelected) override;
 
     private:
         bool isPresetRow (int row) const noexcept;

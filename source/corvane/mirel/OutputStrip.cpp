@@ -52,8 +52,26 @@ namespace mirel
         : source (meterSource),
           knobs (std::move (stripKnobs)),
           label (title),
-          frames (this, [this] (double seconds) { frameStep (seconds); })
+          frames (this, [this] (double seconds) { frameStep (seconds); }),
+          peakReading ("Output peak", juce::AccessibilityRole::button, [this] { return peakValue(); }, { -60.0, 24.0 }),
+          leftLevel ("Left level", juce::AccessibilityRole::progressBar, [this] { return levelValue (0); }, { -60.0, 24.0 }),
+          rightLevel ("Right level", juce::AccessibilityRole::progressBar, [this] { return levelValue (1); }, { -60.0, 24.0 })
     {
+        corvane::makeAccessibleGroup (*this, "Output meter");
+
+        // The readings come first in the keyboard's order, then the knobs under them.
+        int order = 1;
+        for (auto* reading : { &peakReading, &leftLevel, &rightLevel })
+        {
+            reading->setExplicitFocusOrder (order++);
+            addAndMakeVisible (*reading);
+        }
+
+        peakReading.onPress = [this] { resetPeaks(); };
+        corvane::setHelpHint (peakReading, "Output peak: the highest level since the last reset; press to reset");
+        leftLevel.setDescription (helpText);
+        rightLevel.setDescription (helpText);
+
         for (auto* knob : knobs)
             if (knob != nullptr)
                 addAndMakeVisible (*knob);
@@ -74,6 +92,27 @@ namespace mirel
         const auto column = readoutArea.getUnion (meterArea).expanded (4.0f, 0.0f);
         return juce::Rectangle<float>::leftTopRightBottom (column.getX(), 0.0f, column.getRight(), column.getBottom() + 4.0f)
             .getSmallestIntegerContainer();
+    }
+
+    corvane::ReadingValue OutputStrip::peakValue() const
+    {
+        if (maxPeak <= -100.0f)
+            return { "no signal", std::nullopt };
+
+        const auto clipped = channels[0].clip || channels[1].clip;
+        return { juce::String (maxPeak, 1) + " dB" + (clipped ? ", clipped" : ""), juce::String (maxPeak, 1).getDoubleValue() };
+    }
+
+    corvane::ReadingValue OutputStrip::levelValue (int channel) const
+    {
+        // Whole decibels: a screen reader gains nothing from tenths that change at every frame.
+        const auto& c = getChannel (channel);
+
+        if (c.level <= barFloorDb)
+            return { "silent", std::nullopt };
+
+        const auto db = juce::roundToInt (c.level);
+        return { juce::String (db) + " dB" + (c.clip ? ", clipped" : ""), (double) db };
     }
 
     juce::String OutputStrip::readoutText() const
@@ -163,6 +202,12 @@ namespace mirel
 
         readoutArea = { w / 2.0f - 26.4f, 32.8f, 52.8f, 20.8f };
         meterArea = { 25.6f, 83.2f, 44.0f, juce::jmax (0.0f, h - 83.2f - 0.8f * knobSpace) };
+
+        peakReading.setBounds (readoutArea.expanded (4.0f).getSmallestIntegerContainer());
+        const auto [left, right] = std::pair (meterArea.withWidth (meterArea.getWidth() / 2.0f),
+                                              meterArea.withTrimmedLeft (meterArea.getWidth() / 2.0f));
+        leftLevel.setBounds (left.getSmallestIntegerContainer());
+        rightLevel.setBounds (right.getSmallestIntegerContainer());
 
         auto y = h - 14.4f;
         for (auto it = knobs.rbegin(); it != knobs.rend(); ++it)

@@ -3,6 +3,8 @@
 #include "Finish.h"
 #include "PlateRenderer.h"
 
+#include "corvane/look/Accessibility.h"
+#include "corvane/look/AccessibleReading.h"
 #include "corvane/look/Glide.h"
 #include "corvane/processor/LevelMeterSource.h"
 #include "corvane/look/FrameSource.h"
@@ -48,7 +50,12 @@ namespace mirel
         // Frames that asked for a repaint; an idle meter asks for none.
         int getFrameRepaints() const noexcept { return frameRepaints; }
 
+        // What a screen reader reads: the peak readout (pressing it resets) and each channel's level.
+        corvane::AccessibleReading& getPeakReading() noexcept { return peakReading; }
+        corvane::AccessibleReading& getLevelReading (int channel) noexcept { return channel == 0 ? leftLevel : rightLevel; }
+
         void mouseDown (const juce::MouseEvent&) override;
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override { return corvane::groupHandler (*this); }
         void paint (juce::Graphics&) override;
         void resized() override;
 
@@ -63,6 +70,8 @@ namespace mirel
         };
 
         Shown shown() const;
+        corvane::ReadingValue peakValue() const;
+        corvane::ReadingValue levelValue (int channel) const;
         void paintScale (juce::Graphics&);
         void paintBar (juce::Graphics&, const Channel&, float x, float pixelScale);
 
@@ -78,6 +87,7 @@ namespace mirel
         int frameRepaints = 0;
         corvane::FrameClock frameClock;
         corvane::FrameSource frames;
+        corvane::AccessibleReading peakReading, leftLevel, rightLevel;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputStrip)
     };

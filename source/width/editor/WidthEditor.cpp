@@ -37,6 +37,11 @@ namespace width
         content.addAndMakeVisible (plate);
         content.addAndMakeVisible (strip);
 
+        // Tab goes header, screen, plate, strip, footer, though the strip starts above the plate.
+        int order = 2;
+        for (auto* region : std::initializer_list<juce::Component*> { &screen, &plate, &strip })
+            region->setExplicitFocusOrder (order++);
+
         const auto finish = [&p] { return mirel::finishOf (p.getParameterTree().state); };
         screen.getFinish = finish;
         plate.getFinish = finish;

@@ -45,6 +45,11 @@ namespace width
             corvane::setHelpHint (*knob, hint);
             addAndMakeVisible (*knob);
         }
+
+        corvane::makeAccessibleGroup (*this, "Controls");
+        // The plate engraves "Xover"; a screen reader would spell it out.
+        lowXover.setTitle ("Low Crossover");
+        highXover.setTitle ("High Crossover");
     }
 
     std::array<corvane::Knob*, 6> WidthPlate::getKnobs() noexcept

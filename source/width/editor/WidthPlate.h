@@ -1,6 +1,7 @@
 #pragma once
 
 #include "corvane/controls/Knob.h"
+#include "corvane/look/Accessibility.h"
 #include "corvane/mirel/Finish.h"
 #include "corvane/mirel/PlateRenderer.h"
 
@@ -23,6 +24,7 @@ namespace width
         bool hitTest (int x, int y) override;
         void paint (juce::Graphics&) override;
         void resized() override;
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override { return corvane::groupHandler (*this); }
 
     private:
         float columnWidth() const;

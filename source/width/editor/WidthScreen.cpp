@@ -96,6 +96,8 @@ namespace width
             return juce::String (bandName (band)) + " width: drag the band up or down (0% = mono), Shift = fine, double-click = 100%";
         }
 
+        const char* const scopeHint = "Vectorscope: up = mono, sideways = wide. Correlation below 0 = phase problems in mono";
+
         juce::String spreadHint (int band)
         {
             return juce::String (bandName (band))
@@ -108,9 +110,47 @@ namespace width
     WidthScreen::WidthScreen (WidthProcessor& p)
         : processor (p),
           frames (this, [this] (double seconds) { frameStep (seconds); }),
-          feedCheck ([this] { processor.analysisFeed.setWanted (drawsOffScreen || isShowing()); })
+          feedCheck ([this] { processor.analysisFeed.setWanted (drawsOffScreen || isShowing()); }),
+          scopeReading ("Vectorscope", juce::AccessibilityRole::image, [this]
+          {
+              return corvane::ReadingValue { emptyGlide.target > 0.0f ? "no signal" : "showing the output", std::nullopt };
+          }),
+          correlationReading ("Correlation", juce::AccessibilityRole::staticText, [this]
+          {
+              if (emptyGlide.target > 0.0f || corrShown > 1.0f)
+                  return corvane::ReadingValue { "no signal", std::nullopt };
+
+              return corvane::ReadingValue { corrText.replace (minus, "-"), corrText.replace (minus, "-").getDoubleValue() };
+          }, { -1.0, 1.0 })
     {
         setOpaque (true);
+        corvane::makeAccessibleGroup (*this, "Width screen");
+
+        corvane::setHelpHint (scopeReading, scopeHint);
+        corvane::setHelpHint (correlationReading, scopeHint);
+
+        for (int band = 0; band < 3; ++band)
+        {
+            auto& reading = spreadReadings[(size_t) band];
+            reading = std::make_unique<corvane::AccessibleReading> (
+                juce::String (bandName (band)) + " spread", juce::AccessibilityRole::staticText, [this, band]
+                {
+                    const auto& marker = spreads[(size_t) band];
+                    return marker.presence.target > 0.0f ? spreadValue (marker.input, marker.output)
+                                                         : corvane::ReadingValue { "no signal", std::nullopt };
+                }, juce::Range<double> (0.0, 200.0));
+            corvane::setHelpHint (*reading, spreadHint (band));
+        }
+
+        // Left to right as the eye reads the screen: the scope, its correlation, then the bands.
+        int order = 1;
+        for (auto* reading : { &scopeReading, &correlationReading, spreadReadings[0].get(), spreadReadings[1].get(),
+                               spreadReadings[2].get() })
+        {
+            reading->setExplicitFocusOrder (order++);
+            addAndMakeVisible (*reading);
+        }
+
         points.resize ((size_t) WidthProcessor::scopeCapacity);
         analysisFrames.resize ((size_t) AnalysisFeed::capacity);
         feedCheck.startTimerHz (4);
@@ -126,9 +166,14 @@ namespace width
             auto callback = [this, i] (float value)
             {
                 if (i < 3)
+                {
                     widths[i] = value;
+                }
                 else
+                {
                     crossovers[i - 3] = value;
+                    layoutReadings();
+                }
 
                 repaint (pixelsAround (bandArea.expanded (12.0f)));
             };
@@ -185,7 +230,23 @@ namespace width
 
         scopeImage = {};
         backgroundKey.clear();
+        layoutReadings();
         repaint();
+    }
+
+    void WidthScreen::layoutReadings()
+    {
+        scopeReading.setBounds (scopePanel.getSmallestIntegerContainer());
+        correlationReading.setBounds (corrReadout.getUnion (corrBar).expanded (2.0f).getSmallestIntegerContainer());
+
+        // A band's column, under the crossover circles so its focus ring clears them.
+        for (int band = 0; band < 3; ++band)
+        {
+            const auto geometry = bandGeometry (band);
+            spreadReadings[(size_t) band]->setBounds (
+                juce::Rectangle<float>::leftTopRightBottom (geometry.left, bandArea.getY() + 22.0f, geometry.right, baseline)
+                    .getSmallestIntegerContainer());
+        }
     }
 
     void WidthScreen::resized()
@@ -270,7 +331,7 @@ namespace width
         else if (item.kind == Target::spread)
             hint = spreadHint (item.index);
         else
-            hint = "Vectorscope: up = mono, sideways = wide. Correlation below 0 = phase problems in mono";
+            hint = scopeHint;
 
         if (getProperties()[corvane::helpHintProperty].toString() != hint)
             corvane::setHelpHint (*this, hint);
@@ -692,6 +753,16 @@ namespace width
         const auto percent = [] (const SpreadReading& r) { return juce::String (juce::roundToInt (r.spread)) + " %"; };
         const auto out = "OUT " + (output.audible ? percent (output) : juce::String ("--"));
         return input.audible ? "IN " + percent (input) + juce::String (juce::CharPointer_UTF8 ("  \xe2\x86\x92  ")) + out : out;
+    }
+
+    corvane::ReadingValue WidthScreen::spreadValue (const SpreadReading& input, const SpreadReading& output)
+    {
+        if (! output.audible)
+            return { "too quiet to read", std::nullopt };
+
+        const auto out = juce::roundToInt (output.spread);
+        const auto outText = "out " + juce::String (out) + " %";
+        return { input.audible ? "in " + juce::String (juce::roundToInt (input.spread)) + " %, " + outText : outText, (double) out };
     }
 
     juce::String WidthScreen::bandLabel (float percent)

@@ -6,6 +6,8 @@
 #include "width/BandAnalysis.h"
 #include "width/ScopePoint.h"
 #include "corvane/editor/TimedCallback.h"
+#include "corvane/look/Accessibility.h"
+#include "corvane/look/AccessibleReading.h"
 #include "corvane/look/FrameSource.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -112,6 +114,16 @@ namespace width
         // A band's label: "MONO" at 0 %, else the rounded width as in "150 %".
         static juce::String bandLabel (float percent);
 
+        // What a screen reader reads of the screen: whether the scope has signal, the correlation, and each
+        // band's measured spread. The band and crossover handles are not offered to it: the plate's knobs
+        // carry the same five parameters, and a second slider for each would be read twice.
+        corvane::AccessibleReading& getScopeReading() noexcept { return scopeReading; }
+        corvane::AccessibleReading& getCorrelationReading() noexcept { return correlationReading; }
+        corvane::AccessibleReading& getSpreadReading (int band) noexcept { return *spreadReadings[(size_t) band]; }
+
+        // The spoken form of a band's spread: "in 40 %, out 75 %".
+        static corvane::ReadingValue spreadValue (const SpreadReading& input, const SpreadReading& output);
+
         // Whether the "100 %" mark shows: not while the high band's top is within 22 pixels of the 100 % line.
         bool showsHundredMark() const;
 
@@ -127,6 +139,7 @@ namespace width
         void mouseDoubleClick (const juce::MouseEvent&) override;
         void paint (juce::Graphics&) override;
         void resized() override;
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override { return corvane::groupHandler (*this); }
 
     private:
         struct BandGeometry
@@ -159,6 +172,7 @@ namespace width
         void updateSpreads (double dt);
         void paintSpreads (juce::Graphics&);
         juce::Range<float> spreadMarkerSpan (int band) const;
+        void layoutReadings();
         juce::Rectangle<int> spreadRepaintArea (int band, float output, float input, bool withTag) const;
 
         WidthProcessor& processor;
@@ -226,6 +240,9 @@ namespace width
 
         // A hidden screen gets no frames, so a slow check stops the audio thread's copies for it too.
         corvane::TimedCallback feedCheck;
+
+        corvane::AccessibleReading scopeReading, correlationReading;
+        std::array<std::unique_ptr<corvane::AccessibleReading>, 3> spreadReadings;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WidthScreen)
     };

@@ -51,11 +51,14 @@ TEST (ToggleChip, withoutAParameterItHoldsItsOwnState)
     chip.frameStep (1.07);
     EXPECT_GT (chip.stateGlide.current, 0.6f);
 
-    // Return toggles; Space does not.
+    // Return and Space toggle (a chip has the focus only when the keyboard took it there: a click leaves
+    // Space to the host's transport); other keys pass on.
     EXPECT_TRUE (chip.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
-    EXPECT_FALSE (chip.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
     EXPECT_FALSE (chip.isOn);
-    EXPECT_EQ (reported, (std::vector<bool> { true, false }));
+    EXPECT_TRUE (chip.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_TRUE (chip.isOn);
+    EXPECT_FALSE (chip.keyPressed (juce::KeyPress ('m')));
+    EXPECT_EQ (reported, (std::vector<bool> { true, false, true }));
 }
 
 TEST (ToggleChip, releasingOutsideOrWhileDisabledDoesNothing)
@@ -165,6 +168,7 @@ TEST (IconButton, clicksRunTheActionOnlyWhenActiveAndReleasedInside)
 
     button.setActive (true);
     EXPECT_TRUE (button.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
-    EXPECT_FALSE (button.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
-    EXPECT_EQ (clicks, 2);
+    EXPECT_TRUE (button.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_FALSE (button.keyPressed (juce::KeyPress ('m')));
+    EXPECT_EQ (clicks, 3);
 }
