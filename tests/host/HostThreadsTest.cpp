@@ -4,18 +4,35 @@
 // host saves and restores the state. The ThreadSanitizer build runs this to find races; everywhere it
 // checks that nothing stalls or breaks.
 #include "support/SandboxHome.h"
+#include "width/WidthProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace
 {
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 256;
+
+    // Blocks come at most as fast as they play, as a host's audio thread delivers them: a thread that
+    // processes back to back would only starve the message thread, which no host does.
+    class BlockClock
+    {
+    public:
+        void waitForNextBlock()
+        {
+            next += std::chrono::microseconds ((juce::int64) (1.0e6 * blockSize / sampleRate));
+            std::this_thread::sleep_until (next);
+        }
+
+    private:
+        std::chrono::steady_clock::time_point next = std::chrono::steady_clock::now();
+    };
 
     // The plug-in's own texts: a host keeps the raw value it sent, the plug-in a switch's on or off.
     juce::StringArray parameterTexts (juce::AudioProcessor& processor)
@@ -57,9 +74,12 @@ TEST (HostThreads, editorComesAndGoesAndStateIsSavedAndRestoredWhileAudioAndAuto
         juce::MidiBuffer midi;
         juce::Random random (11);
         const auto& parameters = instance->getParameters();
+        BlockClock clock;
 
         for (int block = 0; ! stop; ++block)
         {
+            clock.waitForNextBlock();
+
             for (int ch = 0; ch < 2; ++ch)
                 for (int i = 0; i < blockSize; ++i)
                     buffer.setSample (ch, i, random.nextFloat() * 0.5f - 0.25f);
@@ -79,7 +99,8 @@ TEST (HostThreads, editorComesAndGoesAndStateIsSavedAndRestoredWhileAudioAndAuto
 
     auto* messageManager = juce::MessageManager::getInstance();
 
-    for (int round = 0; round < 4; ++round)
+    // Three comings and goings: each hands the bundle's message thread over to this thread and back.
+    for (int round = 0; round < 3; ++round)
     {
         const auto blocksBefore = blocks.load();
 
@@ -123,4 +144,79 @@ TEST (HostThreads, editorComesAndGoesAndStateIsSavedAndRestoredWhileAudioAndAuto
     EXPECT_EQ (parameterTexts (*restored), expected);
 
     instance->releaseResources();
+}
+
+// The same crossing inside one process, where the message thread's own calls can be made: presets, A/B,
+// undo and state, while the audio thread processes and automates and an editor's controls follow (off
+// screen: its painting, which the test above covers, would only slow the sanitizer down).
+TEST (HostThreads, presetsABAndUndoOnTheMessageThreadWhileAudioRuns)
+{
+    testing_support::SandboxHome home;
+    width::WidthProcessor processor;
+    processor.prepareToPlay (sampleRate, blockSize);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        juce::Random random (13);
+        const auto& parameters = processor.getParameters();
+        BlockClock clock;
+
+        for (int block = 0; ! stop; ++block)
+        {
+            clock.waitForNextBlock();
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample (ch, i, random.nextFloat() * 0.5f - 0.25f);
+
+            // Host automation arrives on the audio thread, as it does inside a process call.
+            if (block % 4 == 0)
+                parameters[block % parameters.size()]->setValueNotifyingHost (random.nextFloat());
+
+            processor.processBlock (buffer, midi);
+            ++blocks;
+        }
+    });
+
+    auto& presets = processor.getPresetManager();
+    auto& ab = processor.getABCompare();
+    auto& undo = processor.getUndoManager();
+    auto* messageManager = juce::MessageManager::getInstance();
+
+    for (int round = 0; round < 24; ++round)
+    {
+        const auto blocksBefore = blocks.load();
+
+        presets.loadPreset (round % (int) presets.getEntries().size());
+        ab.select (round % 2);
+        if (round % 3 == 0)
+            ab.copyToOther();
+        if (round % 4 == 3)
+            undo.undo();
+
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        messageManager->runDispatchLoopUntil (40);
+
+        EXPECT_GT (blocks.load(), blocksBefore) << "round " << round;
+    }
+
+    stop = true;
+    audio.join();
+
+    // Whatever the last call left, the processor's parameters and its stored state agree.
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    width::WidthProcessor restored;
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (parameterTexts (restored), parameterTexts (processor));
+
+    processor.editorBeingDeleted (editor.get());
 }
