@@ -15,7 +15,7 @@ target_include_directories(VornelSystemLibraries SYSTEM INTERFACE "${VORNEL_WIND
 target_compile_definitions(VornelSystemLibraries INTERFACE FLAC__NO_DLL JUCE_USE_DIRECTWRITE=0)
 
 # Link order: users before what they use.
-foreach(name png16 jpeg FLAC vorbisenc vorbisfile vorbis ogg)
+foreach(name png16 jpeg FLAC vorbisenc vorbisfile vorbis ogg fftw3f)
     find_library(VORNEL_LIB_${name} NAMES lib${name}.a PATHS "${VORNEL_WINDOWS_DEPS}/lib" NO_DEFAULT_PATH REQUIRED)
     target_link_libraries(VornelSystemLibraries INTERFACE "${VORNEL_LIB_${name}}")
 endforeach()

@@ -362,7 +362,8 @@ namespace width
         }
     }
 
-    void ImagerKernel::process (float* left, float* right, int n, const Controls& controls, Shape shape) noexcept
+    template <typename SplitBands>
+    void ImagerKernel::run (float* left, float* right, int n, const Controls& controls, Shape shape, SplitBands split) noexcept
     {
         const auto n4 = (n + 3) & ~3;
 
@@ -390,10 +391,7 @@ namespace width
             ((l - r) * Lanes::all (0.5f)).store (side + j);
         }
 
-        if (shape.blendSteady)
-            shape.segmented ? filter<false, true> (side, mid, controls.blend, n, bands) : filter<false, false> (side, mid, controls.blend, n, bands);
-        else
-            shape.segmented ? filter<true, true> (side, mid, controls.blend, n, bands) : filter<true, false> (side, mid, controls.blend, n, bands);
+        split (side, mid, bands);
 
         if (! shape.writeOutput)
             return;
@@ -410,5 +408,32 @@ namespace width
             std::copy (paddedLeft, paddedLeft + n, left);
             std::copy (paddedRight, paddedRight + n, right);
         }
+    }
+
+    void ImagerKernel::process (float* left, float* right, int n, const Controls& controls, Shape shape) noexcept
+    {
+        run (left, right, n, controls, shape, [&] (const float* side, const float* mid, float (*bands)[4])
+        {
+            if (shape.blendSteady)
+                shape.segmented ? filter<false, true> (side, mid, controls.blend, n, bands) : filter<false, false> (side, mid, controls.blend, n, bands);
+            else
+                shape.segmented ? filter<true, true> (side, mid, controls.blend, n, bands) : filter<true, false> (side, mid, controls.blend, n, bands);
+        });
+    }
+
+    void ImagerKernel::processLinear (float* left, float* right, int n, const Controls& controls, Shape shape,
+                                      const float* low, const float* high) noexcept
+    {
+        // The FIR bands are already in phase with the delayed side and mid, which need no aligner.
+        run (left, right, n, controls, shape, [&] (const float* side, const float* mid, float (*bands)[4])
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                bands[i][0] = low[i];
+                bands[i][1] = high[i];
+                bands[i][2] = side[i];
+                bands[i][3] = mid[i];
+            }
+        });
     }
 }

@@ -57,6 +57,11 @@ namespace width
         // Processes n <= maxChunk samples in place.
         void process (float* left, float* right, int n, const Controls& controls, Shape shape) noexcept;
 
+        // The same for the linear-phase split: left and right arrive delayed, with the FIR low and high
+        // bands of their side; the IIR states stay as they are.
+        void processLinear (float* left, float* right, int n, const Controls& controls, Shape shape,
+                            const float* low, const float* high) noexcept;
+
     private:
         // Integrator coefficients of one group of four lanes.
         struct Integration
@@ -77,6 +82,10 @@ namespace width
             Lanes m0, m1, m2;
             Lanes ic1eq, ic2eq;
         };
+
+        // Mid/side, the band split given, then the width law and the stages after it.
+        template <typename SplitBands>
+        void run (float* left, float* right, int n, const Controls& controls, Shape shape, SplitBands split) noexcept;
 
         template <bool alignerPerSample, bool segmented>
         void filter (const float* side, const float* mid, const float* blend, int n, float (*bands)[4]) noexcept;

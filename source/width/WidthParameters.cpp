@@ -21,4 +21,11 @@ namespace width
                                                                 "Mono Check", false));
         return layout;
     }
+
+    corvane::CorvaneProcessor::LaterParameters createLaterParameters()
+    {
+        corvane::CorvaneProcessor::LaterParameters later;
+        later.push_back (params::choice (ids::phase, "Phase", { "Aligned", "Linear" }, (int) PhaseMode::aligned));
+        return later;
+    }
 }

@@ -12,7 +12,7 @@
 namespace width
 {
     WidthProcessor::WidthProcessor()
-        : corvane::CorvaneProcessor (createParameterLayout(), "Width", width::factoryPresets(), {}),
+        : corvane::CorvaneProcessor (createParameterLayout(), "Width", width::factoryPresets(), {}, createLaterParameters()),
           balance (parameter<juce::AudioParameterFloat> (ids::balance)),
           output (parameter<juce::AudioParameterFloat> (ids::output)),
           mono (parameter<juce::AudioParameterBool> (ids::mono)),
@@ -20,7 +20,8 @@ namespace width
           midWidth (parameter<juce::AudioParameterFloat> (ids::midWidth)),
           highWidth (parameter<juce::AudioParameterFloat> (ids::highWidth)),
           xover1 (parameter<juce::AudioParameterFloat> (ids::xover1)),
-          xover2 (parameter<juce::AudioParameterFloat> (ids::xover2))
+          xover2 (parameter<juce::AudioParameterFloat> (ids::xover2)),
+          phase (parameter<juce::AudioParameterChoice> (ids::phase))
     {
     }
 
@@ -127,12 +128,42 @@ namespace width
         balanceRamp.setCurrentAndTargetValue (balanceTarget());
         monoRamp.setCurrentAndTargetValue (monoTarget());
         outputGainRamp.setCurrentAndTargetValue (gainTarget());
+
+        stereo = getMainBusNumOutputChannels() >= 2;
+        linearCrossover.prepare (sampleRate, crossover1Target(), crossover2Target());
+        switchLength = switchPosition = std::max (1, (int) std::lround (0.01 * sampleRate));
+        linearInUse = ! wantsLinear();
+        followPhaseMode (true);
+    }
+
+    void WidthProcessor::resetAlignedFilters() noexcept
+    {
+        network.clear();
+        aligner.clear();
     }
 
     void WidthProcessor::resetEffect()
     {
-        network.clear();
-        aligner.clear();
+        resetAlignedFilters();
+        linearCrossover.clear();
+    }
+
+    void WidthProcessor::followPhaseMode (bool atOnce) noexcept
+    {
+        const auto linear = wantsLinear();
+
+        if (linear == linearInUse || switchingMode())
+            return;
+
+        linearInUse = linear;
+
+        if (linear)
+            linearCrossover.clear();
+        else
+            resetAlignedFilters();
+
+        switchPosition = atOnce ? switchLength : 0;
+        reportEffectLatency (linear ? linearCrossover.getLatency() : 0);
     }
 
     void WidthProcessor::processEffect (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>*)
@@ -171,6 +202,11 @@ namespace width
 
         setTarget (balanceRamp, balanceTarget());
         setTarget (monoRamp, monoTarget());
+
+        followPhaseMode (shouldSnapSmoothers());
+
+        if (linearInUse || switchingMode())
+            linearCrossover.setCrossovers (crossover1Target(), crossover2Target(), isNonRealtime());
 
         processStereo (main.getWritePointer (0), main.getWritePointer (1), numSamples);
         analysisFeed.captureOutput (main);
@@ -243,15 +279,74 @@ namespace width
             fill (monoRamp, controls.mono, heldControls[5]);
             fill (outputGainRamp, controls.gain, heldControls[6]);
 
-            kernel.process (left + start, right + start, n, controls, shape);
+            if (! switchingMode())
+            {
+                runEngine (linearInUse, kernel, left + start, right + start, n, shape);
+                continue;
+            }
+
+            // A mode switch: the incoming engine's input fades in from silence, the outgoing one's output fades out.
+            alignas (16) float outgoingLeft[ImagerKernel::maxChunk], outgoingRight[ImagerKernel::maxChunk];
+            alignas (16) float fade[ImagerKernel::maxChunk];
+            std::copy (left + start, left + start + n, outgoingLeft);
+            std::copy (right + start, right + start + n, outgoingRight);
+
+            for (int i = 0; i < n; ++i)
+            {
+                fade[i] = std::min (1.0f, (float) (switchPosition + i + 1) / (float) switchLength);
+                left[start + i] *= fade[i];
+                right[start + i] *= fade[i];
+            }
+
+            // The wider shape: the incoming engine's faded input is not neutral.
+            shape.writeOutput = true;
+            runEngine (linearInUse, kernel, left + start, right + start, n, shape);
+            runEngine (! linearInUse, kernel, outgoingLeft, outgoingRight, n, shape);
+
+            for (int i = 0; i < n; ++i)
+            {
+                left[start + i] += (1.0f - fade[i]) * outgoingLeft[i];
+                right[start + i] += (1.0f - fade[i]) * outgoingRight[i];
+            }
+
+            switchPosition = std::min (switchLength, switchPosition + n);
         }
 
         kernel.storeStates (network, aligner);
     }
 
+    void WidthProcessor::runEngine (bool linear, ImagerKernel& kernel, float* left, float* right, int n, ImagerKernel::Shape shape) noexcept
+    {
+        if (! linear)
+        {
+            kernel.process (left, right, n, controls, shape);
+            return;
+        }
+
+        alignas (16) float low[ImagerKernel::maxChunk], high[ImagerKernel::maxChunk];
+        linearCrossover.process (left, right, low, high, n);
+        kernel.processLinear (left, right, n, controls, shape, low, high);
+    }
+
     void WidthProcessor::processEffectBypassed (juce::AudioBuffer<float>& main)
     {
         analysisFeed.captureInput (main);
+
+        // Bypassed, the output is the dry signal, so a mode switch needs no fade. The linear engine keeps
+        // listening, so leaving bypass crossfades between two signals that line up.
+        followPhaseMode (true);
+
+        if (linearInUse && main.getNumChannels() >= 2)
+        {
+            alignas (16) float low[ImagerKernel::maxChunk], high[ImagerKernel::maxChunk];
+            auto* left = main.getWritePointer (0);
+            auto* right = main.getWritePointer (1);
+
+            for (int start = 0; start < main.getNumSamples(); start += ImagerKernel::maxChunk)
+                linearCrossover.process (left + start, right + start, low, high,
+                                         std::min (ImagerKernel::maxChunk, main.getNumSamples() - start));
+        }
+
         analysisFeed.captureOutput (main);
         pushScope (main);
     }

@@ -6,8 +6,10 @@
 #include "width/AnalysisFeed.h"
 #include "width/CrossoverNetwork.h"
 #include "width/ImagerKernel.h"
+#include "width/LinearPhaseCrossover.h"
 #include "width/PhaseAligner.h"
 #include "width/ScopePoint.h"
+#include "width/WidthParameters.h"
 
 #include <array>
 #include <cmath>
@@ -28,6 +30,7 @@ namespace width
         void processEffect (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain) override;
         void resetEffect() override;
         void processEffectBypassed (juce::AudioBuffer<float>& main) override;
+        int maximumEffectLatency (double sampleRate) const override { return LinearPhaseCrossover::latencyFor (sampleRate); }
 
         static constexpr int scopeCapacity = 16384;
 
@@ -60,6 +63,18 @@ namespace width
 
         void updateCrossovers (float frequency1, float frequency2) noexcept;
 
+        // Linear phase applies to a stereo bus; a mono one has no side to split.
+        bool wantsLinear() const noexcept { return stereo && phase.getIndex() == (int) PhaseMode::linear; }
+
+        // Takes up a new phase mode: the incoming engine starts from silence and, unless atOnce, fades
+        // in over switchLength while the outgoing one fades out.
+        void followPhaseMode (bool atOnce) noexcept;
+        void resetAlignedFilters() noexcept;
+        bool switchingMode() const noexcept { return switchPosition < switchLength; }
+
+        // One chunk (n <= maxChunk) through the aligned or the linear-phase engine.
+        void runEngine (bool linear, ImagerKernel& kernel, float* left, float* right, int n, ImagerKernel::Shape shape) noexcept;
+
         // While a crossover ramps, each 16 samples of a block set their own coefficients.
         bool crossoversRamping() const noexcept { return crossover1Ramp.isSmoothing() || crossover2Ramp.isSmoothing(); }
         void processStereo (float* left, float* right, int numSamples) noexcept;
@@ -75,9 +90,14 @@ namespace width
         juce::AudioParameterFloat& highWidth;
         juce::AudioParameterFloat& xover1;
         juce::AudioParameterFloat& xover2;
+        juce::AudioParameterChoice& phase;
 
         CrossoverNetwork network;
         PhaseAligner aligner;
+        LinearPhaseCrossover linearCrossover;
+        bool stereo = true;
+        bool linearInUse = false; // the engine the output comes from; while switching, the incoming one
+        int switchLength = 1, switchPosition = 1;
         float lastCrossover1 = -1.0f, lastCrossover2 = -1.0f;
         float crossover1Gain = 0.0f, crossover2Gain = 0.0f;
 

@@ -122,7 +122,7 @@ TEST_F (Vst3Host, factoryNamesTheMakerWithItsWebsiteAndSupportAddress)
     leave();
 }
 
-TEST_F (Vst3Host, seesTheNineParametersInOrderWithTheirTexts)
+TEST_F (Vst3Host, seesTheParametersInOrderWithTheirTexts)
 {
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);
@@ -136,7 +136,7 @@ TEST_F (Vst3Host, seesTheNineParametersInOrderWithTheirTexts)
     const Expected expected[] = {
         { "Low Width", "100%" },  { "Mid Width", "100%" }, { "High Width", "100%" },
         { "Low Crossover", "150 Hz" }, { "High Crossover", "4.00 kHz" }, { "Balance", "C" },
-        { "Output", "0.0 dB" }, { "Mono Check", "Off" }, { "Bypass", "Off" },
+        { "Output", "0.0 dB" }, { "Mono Check", "Off" }, { "Bypass", "Off" }, { "Phase", "Aligned" },
     };
 
     const auto& parameters = instance->getParameters();
@@ -148,7 +148,8 @@ TEST_F (Vst3Host, seesTheNineParametersInOrderWithTheirTexts)
         EXPECT_EQ (parameters[i]->getCurrentValueAsText(), juce::String (expected[i].text)) << i;
     }
 
-    EXPECT_EQ (instance->getBypassParameter(), parameters.getLast());
+    // The first nine keep their places; later parameters follow Bypass.
+    EXPECT_EQ (instance->getBypassParameter(), parameters[8]);
 
     // Texts for other values and typed text travel through the VST3 controller too.
     auto* balance = parameterNamed (*instance, "Balance");

@@ -22,7 +22,10 @@ namespace
         { "output", "Output", -24.0f, 24.0f, 0.0f, "0.0 dB" },
         { "mono", "Mono Check", 0.0f, 1.0f, 0.0f, "Off" },
         { "bypass", "Bypass", 0.0f, 1.0f, 0.0f, "Off" },
+        { "phase", "Phase", 0.0f, 1.0f, 0.0f, "Aligned" },
     };
+
+    constexpr int bypassIndex = 8;
 }
 
 TEST (ParameterTable, idsNamesRangesDefaultsAndOrderMatchTheTable)
@@ -45,7 +48,8 @@ TEST (ParameterTable, idsNamesRangesDefaultsAndOrderMatchTheTable)
         if (dynamic_cast<juce::AudioParameterFloat*> (p) != nullptr)
             EXPECT_FLOAT_EQ (p->getNormalisableRange().interval, 0.0f) << expected.id;
         else
-            EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (p), nullptr) << expected.id;
+            EXPECT_TRUE (dynamic_cast<juce::AudioParameterBool*> (p) != nullptr
+                         || dynamic_cast<juce::AudioParameterChoice*> (p) != nullptr) << expected.id;
         EXPECT_NEAR (p->convertFrom0to1 (p->getDefaultValue()), expected.defaultValue, 1.0e-3f) << expected.id;
         EXPECT_EQ (p->getCurrentValueAsText(), juce::String (expected.defaultText)) << expected.id;
         EXPECT_TRUE (p->isAutomatable()) << expected.id;
@@ -53,7 +57,7 @@ TEST (ParameterTable, idsNamesRangesDefaultsAndOrderMatchTheTable)
         EXPECT_EQ (p->getLabel(), juce::String()) << expected.id;
     }
 
-    EXPECT_EQ (processor.getBypassParameter(), parameters.getLast());
+    EXPECT_EQ (processor.getBypassParameter(), parameters[bypassIndex]);
 }
 
 TEST (ParameterTable, processorAnswersTheHostQueries)

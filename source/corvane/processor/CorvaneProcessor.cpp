@@ -23,9 +23,11 @@ namespace corvane
     CorvaneProcessor::CorvaneProcessor (juce::AudioProcessorValueTreeState::ParameterLayout productLayout,
                                         const juce::String& productIdentifier,
                                         std::vector<FactoryPreset> presets,
-                                        ProcessorOptions processorOptions)
+                                        ProcessorOptions processorOptions,
+                                        LaterParameters parametersAfterBypass)
         : juce::AudioProcessor (busesFor (processorOptions)),
-          parameters (*this, &undoManager, stateType, withFrameworkParameters (std::move (productLayout))),
+          parameters (*this, &undoManager, stateType,
+                      withFrameworkParameters (std::move (productLayout), std::move (parametersAfterBypass))),
           productId (productIdentifier),
           options (processorOptions),
           presetManager (parameters, productId, std::move (presets)),
@@ -35,17 +37,35 @@ namespace corvane
         jassert (bypassParameter != nullptr);
 
         addListener (this);
+
+        // Headless users (the renderer) have no message loop; they read the latency after prepareToPlay.
+        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+            latencyReporter.startTimerHz (10);
     }
 
     CorvaneProcessor::~CorvaneProcessor()
     {
+        latencyReporter.stopTimer();
         removeListener (this);
     }
 
+    void CorvaneProcessor::reportEffectLatency (int samples) noexcept
+    {
+        effectLatency.store (samples, std::memory_order_relaxed);
+        tailSeconds.store (0.1 + samples / sampleRate, std::memory_order_relaxed);
+    }
+
+    void CorvaneProcessor::tellHostLatency()
+    {
+        if (const auto latency = effectLatency.load (std::memory_order_relaxed); latency != getLatencySamples())
+            setLatencySamples (latency);
+    }
+
     juce::AudioProcessorValueTreeState::ParameterLayout CorvaneProcessor::withFrameworkParameters (
-        juce::AudioProcessorValueTreeState::ParameterLayout layout)
+        juce::AudioProcessorValueTreeState::ParameterLayout layout, LaterParameters later)
     {
         layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { bypassId, 1 }, "Bypass", false));
+        layout.add (later.begin(), later.end());
         return layout;
     }
 
@@ -88,6 +108,8 @@ namespace corvane
         loudnessMatcher.prepare (newSampleRate);
 
         sampleRate = newSampleRate;
+        dryDelay.prepare (getMainBusNumOutputChannels(), maximumEffectLatency (newSampleRate), newSampleRate);
+        reportEffectLatency (0);
         declickLength = declickPosition = std::max (1, (int) std::lround (0.007 * newSampleRate));
         declickPending = false;
         lastOutput.fill (0.0f);
@@ -96,6 +118,8 @@ namespace corvane
 
         prepareEffect (newSampleRate, maximumBlockSize);
         resetEffect();
+        dryDelay.setDelay (effectLatency.load(), true);
+        tellHostLatency();
 
         snapSmoothers = true;
         resetRequested = false;
@@ -126,6 +150,7 @@ namespace corvane
                                     <= 0.1 * elapsed + 0.15 * sampleRate;
 
         resetEffect();
+        dryDelay.clear();
         snapSmoothers = true;
         snapWetAmount = ! continuous;
 
@@ -155,6 +180,7 @@ namespace corvane
         if (resetRequested.load (std::memory_order_relaxed) && resetRequested.exchange (false))
         {
             resetEffect();
+            dryDelay.clear();
             snapSmoothers = true;
             snapWetAmount = true;
 
@@ -230,6 +256,7 @@ namespace corvane
 
             processEffect (main, hasSidechain ? &sidechain : nullptr);
             snapSmoothers = false;
+            delayDry (dryChannels, numSamples);
 
             loudnessMatcher.process (dryBuffer, main, dryChannels, numSamples, matchEnabled.load());
 
@@ -249,10 +276,12 @@ namespace corvane
         }
         else
         {
+            processEffectBypassed (main);
+            delayDry (dryChannels, numSamples);
+
             for (int ch = 0; ch < dryChannels; ++ch)
                 main.copyFrom (ch, 0, dryBuffer, ch, 0, numSamples);
 
-            processEffectBypassed (main);
             snapSmoothers = true;
         }
 
@@ -282,6 +311,12 @@ namespace corvane
         expectedPlayheadSample = position >= 0 ? position + numSamples : -1;
 
         outputMeter.push (main);
+    }
+
+    void CorvaneProcessor::delayDry (int channels, int numSamples) noexcept
+    {
+        dryDelay.setDelay (effectLatency.load (std::memory_order_relaxed), false);
+        dryDelay.process (dryBuffer, channels, numSamples);
     }
 
     void CorvaneProcessor::applyDeclick (juce::AudioBuffer<float>& main, int channels)

@@ -3,6 +3,7 @@
 #include "corvane/presets/FactoryPreset.h"
 #include "corvane/presets/PresetManager.h"
 #include "corvane/processor/CoarseClock.h"
+#include "corvane/processor/DryDelay.h"
 #include "corvane/processor/LevelMeterSource.h"
 #include "corvane/processor/LoudnessMatcher.h"
 #include "corvane/state/ABCompare.h"
@@ -26,17 +27,26 @@ namespace corvane
                              public juce::AudioProcessorListener
     {
     public:
+        // Parameters a product adds after the first release go after Bypass, so hosts that address
+        // parameters by index keep finding the earlier ones where they were.
+        using LaterParameters = std::vector<std::unique_ptr<juce::RangedAudioParameter>>;
+
         CorvaneProcessor (juce::AudioProcessorValueTreeState::ParameterLayout productLayout,
                           const juce::String& productId,
                           std::vector<FactoryPreset> factoryPresets,
-                          ProcessorOptions options);
+                          ProcessorOptions options,
+                          LaterParameters parametersAfterBypass = {});
         ~CorvaneProcessor() override;
 
         //== Effect hooks, in slot order ==============================================================
         virtual void prepareEffect (double sampleRate, int maximumBlockSize) = 0;
         virtual void processEffect (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain) = 0;
         virtual void resetEffect() {}
+        // While bypassed: main holds the input; the framework writes the (delayed) dry signal over it after.
         virtual void processEffectBypassed (juce::AudioBuffer<float>& main) { juce::ignoreUnused (main); }
+
+        // The most latency the effect can report at this rate; it sizes the dry path's delay.
+        virtual int maximumEffectLatency (double sampleRate) const { juce::ignoreUnused (sampleRate); return 0; }
         virtual void migrateState (juce::ValueTree& state, int fromVersion) { juce::ignoreUnused (state, fromVersion); }
 
         //== juce::AudioProcessor =====================================================================
@@ -48,7 +58,7 @@ namespace corvane
 
         bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-        double getTailLengthSeconds() const override { return 0.1; }
+        double getTailLengthSeconds() const override { return tailSeconds.load (std::memory_order_relaxed); }
         bool acceptsMidi() const override { return false; }
         bool producesMidi() const override { return false; }
         bool hasEditor() const override { return true; }
@@ -117,10 +127,14 @@ namespace corvane
         // the product's smoothers then jump to their targets.
         bool shouldSnapSmoothers() const noexcept { return snapSmoothers; }
 
+        // The latency the effect adds now, in samples, from prepareEffect or the audio thread: the dry path
+        // follows it at once and the host hears of it from the message thread.
+        void reportEffectLatency (int samples) noexcept;
+
     private:
         static BusesProperties busesFor (const ProcessorOptions& options);
         static juce::AudioProcessorValueTreeState::ParameterLayout withFrameworkParameters (
-            juce::AudioProcessorValueTreeState::ParameterLayout productLayout);
+            juce::AudioProcessorValueTreeState::ParameterLayout productLayout, LaterParameters later);
 
         juce::UndoManager undoManager { 30000, 30 };
         GestureState gesture;
@@ -140,6 +154,22 @@ namespace corvane
         LevelMeterSource outputMeter;
 
         juce::AudioBuffer<float> dryBuffer;
+        DryDelay dryDelay;
+        std::atomic<int> effectLatency { 0 };
+        std::atomic<double> tailSeconds { 0.1 };
+
+        // setLatencySamples tells the host through the wrapper, which may post messages and lock: it runs
+        // on the message thread, which looks for a new figure a few times a second.
+        struct LatencyReporter : juce::Timer
+        {
+            explicit LatencyReporter (CorvaneProcessor& p) : processor (p) {}
+            ~LatencyReporter() override { stopTimer(); }
+            void timerCallback() override { processor.tellHostLatency(); }
+            CorvaneProcessor& processor;
+        };
+
+        LatencyReporter latencyReporter { *this };
+        void tellHostLatency();
         juce::SmoothedValue<float> wetAmount;
         juce::SmoothedValue<float> deltaAmount;
         std::atomic<bool> deltaEnabled { false };
@@ -165,6 +195,7 @@ namespace corvane
         juce::int64 playheadPosition() const;
         void handleProcessingGap (juce::uint32 sinceLastBlock, juce::int64 position, bool bypassed);
         void applyDeclick (juce::AudioBuffer<float>& main, int channels);
+        void delayDry (int channels, int numSamples) noexcept;
         void setBypassAsGesture (bool bypassed);
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneProcessor)

@@ -123,4 +123,13 @@ namespace corvane::params
     {
         return makeFloat (id, name, { min, max, interval }, defaultValue, decibelsText, parseNumber);
     }
+
+    std::unique_ptr<juce::AudioParameterChoice> choice (const juce::String& id, const juce::String& name,
+                                                         const juce::StringArray& choices, int defaultIndex)
+    {
+        const auto attributes = juce::AudioParameterChoiceAttributes().withValueFromStringFunction (
+            [choices] (const juce::String& text) { return (float) std::max (0, choices.indexOf (text.trim(), true)); });
+        return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, versionHint }, name, choices,
+                                                             defaultIndex, attributes);
+    }
 }

@@ -28,5 +28,9 @@ namespace corvane::params
     FloatParameter percent (const juce::String& id, const juce::String& name, float min, float max, float defaultValue);
     FloatParameter frequency (const juce::String& id, const juce::String& name, float min, float max, float defaultValue);
     FloatParameter balance (const juce::String& id, const juce::String& name, float defaultValue);
+    // Choices read back whatever their case ("linear" is "Linear").
+    std::unique_ptr<juce::AudioParameterChoice> choice (const juce::String& id, const juce::String& name,
+                                                         const juce::StringArray& choices, int defaultIndex);
+
     FloatParameter decibels (const juce::String& id, const juce::String& name, float min, float max, float defaultValue, float interval);
 }

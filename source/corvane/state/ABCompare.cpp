@@ -28,7 +28,7 @@ namespace corvane
 
         {
             const ScopedUndoStep step (parameters.undoManager, "A/B switch");
-            applySnapshot (parameters, chosen);
+            applySnapshot (parameters, chosen, Unnamed::takeDefault);
         }
 
         {

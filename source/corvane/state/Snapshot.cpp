@@ -33,8 +33,13 @@ namespace corvane
         return snapshot;
     }
 
-    void applySnapshot (juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& tree)
+    void applySnapshot (juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& tree, Unnamed unnamed)
     {
+        if (unnamed == Unnamed::takeDefault)
+            for (auto* p : snapshotParameters (parameters))
+                if (! tree.getChildWithProperty (stateIds::id, p->paramID).isValid())
+                    setAsGesture (*p, p->getDefaultValue());
+
         for (const auto& child : tree)
         {
             const auto id = child[stateIds::id].toString();

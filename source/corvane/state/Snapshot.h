@@ -12,8 +12,16 @@ namespace corvane
     // A "SNAPSHOT" tree of the current plain values.
     juce::ValueTree buildSnapshot (juce::AudioProcessorValueTreeState& parameters);
 
-    // Applies the "PARAM" children of any tree (snapshot, preset root); others keep their values.
-    void applySnapshot (juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& tree);
+    // What a parameter the tree does not name does: keep its value, or take its default (a whole
+    // snapshot names every parameter of its version, so one it lacks came later and was not in that sound).
+    enum class Unnamed
+    {
+        keep,
+        takeDefault
+    };
+
+    // Applies the "PARAM" children of any tree (snapshot, preset root).
+    void applySnapshot (juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& tree, Unnamed unnamed = Unnamed::keep);
 
     // Every parameter except "bypass" back to its default.
     void resetToDefaults (juce::AudioProcessorValueTreeState& parameters);
