@@ -249,6 +249,24 @@ TEST_F (RenderTool, neutralSettingsGiveEveryFormatBackSampleForSample)
     EXPECT_FALSE (folderContents().joinIntoString (" ").contains ("_temp")) << "no temporary file may stay behind";
 }
 
+TEST_F (RenderTool, linearPhaseOutputLinesUpWithTheInputAtTheSameLength)
+{
+    // The latency is dropped at the start and the filters flushed at the end, whatever the block size.
+    const auto input = writeTestFile ("in.wav", 2, 24, 48000.0);
+
+    for (const auto* block : { "512", "333" })
+    {
+        SCOPED_TRACE (block);
+        const auto run = runTool ({ input.getFullPathName(), "--set", "phase=linear", "--block", block, "--force" });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        const auto rendered = readAudio (file ("in-vornel.wav"));
+        ASSERT_EQ (rendered.samples.getNumSamples(), testLength);
+        EXPECT_EQ (largestDifference (readAudio (input).samples, rendered.samples), 0.0f);
+    }
+
+}
+
 TEST_F (RenderTool, outputGainScalesTheWholeFileFromTheFirstSample)
 {
     // The smoothers snap to the parameter values at prepare, so the gain holds from the first sample on.
@@ -820,4 +838,28 @@ TEST_F (RenderTool, aBatchRendersEveryFileIntoTheFolderAndOneFailureSpoilsNoOthe
     EXPECT_GE (first, 0) << run.output;
     EXPECT_GT (second, first) << run.output;
     EXPECT_EQ (run.output.indexOf ("spread   correlation"), run.output.indexOf (first, "spread   correlation"));
+}
+
+TEST_F (RenderTool, analyzeReadsTheSameWidthInBothPhaseModes)
+{
+    // Side above 4 kHz at 200 %: the spread the report reads depends on the magnitudes alone.
+    const auto input = writeSignal (file ("air.wav"), [] (int i)
+    {
+        const auto bass = 0.5 * sine (60.0, i);
+        return std::pair { bass + 0.25 * sine (8000.0, i), bass + 0.25 * sine (9300.0, i, 1.0) };
+    });
+
+    const auto spreadWith = [&] (const char* phase)
+    {
+        const auto run = runTool ({ "--analyze", "--json", "--set", juce::String ("phase=") + phase, "--set", "highWidth=200",
+                                    input.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        const auto document = jsonOf (run.output);
+        const auto* files = document["files"].getArray();
+        return files == nullptr ? -1.0 : (double) figures ((*files)[0], "output", "high")["spreadPercent"];
+    };
+
+    const auto aligned = spreadWith ("aligned");
+    EXPECT_GT (aligned, 140.0);
+    EXPECT_NEAR (spreadWith ("linear"), aligned, 1.0);
 }

@@ -89,7 +89,6 @@ namespace render
         processor.setPlayConfigDetails (channels, channels, sampleRate, blockSize);
 
         const auto inputLength = input.lengthInSamples;
-        const auto totalLength = inputLength + (settings.withTail ? tailSamples (processor, sampleRate) : 0);
         const auto chunkSize = chunkSizeFor (blockSize);
 
         juce::AudioBuffer<float> chunk (channels, chunkSize);
@@ -99,22 +98,32 @@ namespace render
         PreparedProcessor prepared (processor, playHead, sampleRate, blockSize);
         RenderOutcome outcome;
 
-        while (outcome.samplesWritten < totalLength)
+        // The output lines up with the input: the processor's latency is dropped at the start and flushed
+        // out at the end, with silence behind the input.
+        const auto latency = (juce::int64) processor.getLatencySamples();
+        const auto outputLength = inputLength + (settings.withTail ? tailSamples (processor, sampleRate) : 0);
+        const auto processLength = outputLength + latency;
+        juce::int64 processed = 0;
+
+        // A view of a buffer from a sample on: writers and measures take theirs from the start.
+        const auto from = [channels] (juce::AudioBuffer<float>& buffer, int offset, int length)
+        {
+            return juce::AudioBuffer<float> (buffer.getArrayOfWritePointers(), channels, offset, length);
+        };
+
+        while (outcome.samplesWritten < outputLength)
         {
             if (settings.stopRequested != nullptr && settings.stopRequested->load())
                 return failure (exitInterrupted, "interrupted");
 
-            const auto start = outcome.samplesWritten;
-            const auto length = (int) juce::jmin ((juce::int64) chunkSize, totalLength - start);
+            const auto start = processed;
+            const auto length = (int) juce::jmin ((juce::int64) chunkSize, processLength - start);
             const auto fromInput = (int) juce::jlimit ((juce::int64) 0, (juce::int64) length, inputLength - start);
 
             chunk.clear();
 
             if (fromInput > 0 && ! input.read (&chunk, 0, fromInput, start, true, true))
                 return failure (exitInput, "reading the input failed at sample " + juce::String (start));
-
-            if (settings.measure)
-                unprocessed.makeCopyOf (chunk, true);
 
             for (int offset = 0; offset < length; offset += blockSize)
             {
@@ -125,16 +134,36 @@ namespace render
                 midi.clear();
             }
 
+            processed += length;
+
+            // What of this chunk is output, and where in the input it belongs.
+            const auto skip = (int) juce::jlimit ((juce::int64) 0, (juce::int64) length, latency - start);
+            const auto outLength = length - skip;
+            const auto outStart = start + skip - latency;
+
+            if (outLength == 0)
+                continue;
+
+            auto written = from (chunk, skip, outLength);
+
             if (settings.measure)
-                settings.measure (unprocessed, chunk, length);
+            {
+                unprocessed.clear();
+                const auto unprocessedLength = (int) juce::jlimit ((juce::int64) 0, (juce::int64) outLength, inputLength - outStart);
 
-            if (output != nullptr && ! output->write (chunk, length))
-                return failure (exitOutput, "writing the output failed at sample " + juce::String (start));
+                if (unprocessedLength > 0 && ! input.read (&unprocessed, 0, unprocessedLength, outStart, true, true))
+                    return failure (exitInput, "reading the input failed at sample " + juce::String (outStart));
 
-            outcome.samplesWritten += length;
+                settings.measure (unprocessed, written, outLength);
+            }
+
+            if (output != nullptr && ! output->write (written, outLength))
+                return failure (exitOutput, "writing the output failed at sample " + juce::String (outStart));
+
+            outcome.samplesWritten += outLength;
 
             if (settings.progress)
-                settings.progress ((double) outcome.samplesWritten / (double) totalLength);
+                settings.progress ((double) outcome.samplesWritten / (double) outputLength);
         }
 
         return outcome;

@@ -176,10 +176,10 @@ TEST_F (PresetStore, aPresetFileHoldsEveryParameterButBypassAndReadsBackExactly)
 
     auto xml = juce::parseXML (file);
     ASSERT_NE (xml, nullptr);
-    const char* order[] = { "lowWidth", "midWidth", "highWidth", "xover1", "xover2", "balance", "output", "mono" };
-    ASSERT_EQ (xml->getNumChildElements(), 8);
+    const char* order[] = { "lowWidth", "midWidth", "highWidth", "xover1", "xover2", "balance", "output", "mono", "phase" };
+    ASSERT_EQ (xml->getNumChildElements(), (int) std::size (order));
 
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < (int) std::size (order); ++i)
         EXPECT_EQ (xml->getChildElement (i)->getStringAttribute ("id"), juce::String (order[i]));
 
     presets.loadInit();

@@ -150,8 +150,8 @@ TEST (RealTimeSafety, hostAutomationOnTheAudioThreadAddsNoLockOrAllocationOfOurs
         EXPECT_EQ (ours.locks, juceOnly.locks) << "value " << value;
     }
 
-    // Every parameter, Bypass and Mono Check among them, took the last pass.
+    // Every parameter, Bypass and Mono Check among them, took the last pass; a choice takes its nearest entry.
     for (auto* parameter : withListener.getParameters())
-        EXPECT_NEAR (parameter->getValue(), 0.37f, 0.01f)
+        EXPECT_NEAR (parameter->getValue(), dynamic_cast<juce::AudioParameterChoice*> (parameter) != nullptr ? 0.0f : 0.37f, 0.01f)
             << parameter->getName (64);
 }

@@ -238,7 +238,7 @@ TEST_F (HostState, snapshotsLeaveBypassAloneAndSkipValuesAlreadyInPlace)
     auto& tree = processor->getParameterTree();
     const auto snapshot = corvane::buildSnapshot (tree);
 
-    EXPECT_EQ (snapshot.getNumChildren(), 8);
+    EXPECT_EQ (snapshot.getNumChildren(), processor->getParameters().size() - 1);
     EXPECT_FALSE (corvane::paramChild (snapshot, "bypass").isValid());
 
     GestureCounter counter;
