@@ -14,7 +14,9 @@ namespace
         uniformWidth,
         bandSplit,
         crossoverSweep,
-        match
+        match,
+        linearBandSplit, // the band split through the linear-phase crossovers
+        linearSweep      // and with the crossovers moving: new filters crossfade in as they come
     };
 
     juce::RangedAudioParameter& parameter (width::WidthProcessor& processor, const char* id)
@@ -47,7 +49,13 @@ namespace
             for (auto id : { "lowWidth", "midWidth", "highWidth" })
                 set (processor, id, 150.0f);
 
-        if (scene == Scene::bandSplit || scene == Scene::crossoverSweep || scene == Scene::match)
+        const auto linear = scene == Scene::linearBandSplit || scene == Scene::linearSweep;
+        const auto sweeping = scene == Scene::crossoverSweep || scene == Scene::linearSweep;
+
+        if (linear)
+            set (processor, "phase", 1.0f);
+
+        if (scene == Scene::bandSplit || sweeping || scene == Scene::match || linear)
         {
             set (processor, "lowWidth", 0.0f);
             set (processor, "midWidth", 110.0f);
@@ -82,7 +90,7 @@ namespace
 
         for (auto _ : state)
         {
-            if (scene == Scene::crossoverSweep)
+            if (sweeping)
             {
                 // Each block retargets the 50 ms ramp, so the crossovers never settle.
                 sweepUp = ! sweepUp;
@@ -130,6 +138,8 @@ BENCHMARK_CAPTURE (imager, uniformWidth, Scene::uniformWidth)->Apply (blockSizes
 BENCHMARK_CAPTURE (imager, bandSplit, Scene::bandSplit)->Apply (blockSizes);
 BENCHMARK_CAPTURE (imager, crossoverSweep, Scene::crossoverSweep)->Apply (blockSizes);
 BENCHMARK_CAPTURE (imager, match, Scene::match)->Apply (blockSizes);
+BENCHMARK_CAPTURE (imager, linearBandSplit, Scene::linearBandSplit)->Apply (blockSizes);
+BENCHMARK_CAPTURE (imager, linearSweep, Scene::linearSweep)->Apply (blockSizes);
 
 int main (int argc, char** argv)
 {

@@ -188,6 +188,13 @@ namespace
                                                     juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false));
                 d.play (Signal::wideMix, 2);
             } },
+        { "editor-linear-phase", 1.0f, [] (EditorDriver& d)
+            {
+                d.setParameter ("phase", 1.0f);
+                d.setParameter ("lowWidth", 0.0f);
+                d.setParameter ("highWidth", 150.0f);
+                d.play (Signal::wideMix, 90);
+            } },
         { "editor-edited-100", 1.0f, editedLongPreset },
         { "editor-edited-200", 2.0f, editedLongPreset },
         { "editor-browser", 1.0f, [] (EditorDriver& d) { openBrowser (d, {}); } },

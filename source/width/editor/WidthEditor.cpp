@@ -30,7 +30,8 @@ namespace width
           plate (p),
           outputKnob (parameterOf (p, "output"), &p.getUndoManager(), "Output", corvane::Knob::Style::bipolar),
           strip (p.getOutputMeter(), { &outputKnob }, "Peak"),
-          monoChip ("Mono Check", &parameterOf (p, "mono"), &p.getUndoManager())
+          monoChip ("Mono Check", &parameterOf (p, "mono"), &p.getUndoManager()),
+          linearPhaseChip ("Linear Phase", &parameterOf (p, "phase"), &p.getUndoManager())
     {
         auto& content = getContent();
         content.addAndMakeVisible (screen);
@@ -50,7 +51,12 @@ namespace width
         corvane::setHelpHint (outputKnob, "Output: level after processing");
         corvane::setHelpHint (monoChip, "Mono Check: listen in mono to check compatibility (monitoring only)");
 
+        corvane::setHelpHint (linearPhaseChip, "Linear Phase: crossovers that leave phase and transients alone, "
+                                               "at 46-48 ms latency (the host compensates). Off: no latency");
+
+        // Right to left: the framework's chips, Mono Check, then the crossovers' phase mode.
         getFooter().addChip (monoChip, monoChip.getIdealWidth());
+        getFooter().addChip (linearPhaseChip, linearPhaseChip.getIdealWidth());
 
         getHeader().onSettingsMenu = [this, &p] (juce::PopupMenu& menu)
         {

@@ -29,13 +29,14 @@ namespace width
         mirel::OutputStrip& getStrip() noexcept { return strip; }
         corvane::Knob& getOutputKnob() noexcept { return outputKnob; }
         corvane::ToggleChip& getMonoChip() noexcept { return monoChip; }
+        corvane::ToggleChip& getLinearPhaseChip() noexcept { return linearPhaseChip; }
 
     private:
         WidthScreen screen;
         WidthPlate plate;
         corvane::Knob outputKnob;
         mirel::OutputStrip strip;
-        corvane::ToggleChip monoChip;
+        corvane::ToggleChip monoChip, linearPhaseChip;
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (WidthEditor)
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WidthEditor)

@@ -134,6 +134,7 @@ TEST (EditorAccessibility, everyControlAndReadingHasItsRoleTitleValueAndActions)
         { "Left level", Role::progressBar, false, true, true },
         { "Right level", Role::progressBar, false, true, true },
         { "Output", Role::slider, false, true, false },
+        { "Linear Phase", Role::toggleButton, true, false, false },
         { "Mono Check", Role::toggleButton, true, false, false },
         { "Match", Role::toggleButton, true, false, false },
         { "Delta", Role::toggleButton, true, false, false },
