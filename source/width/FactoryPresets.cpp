@@ -65,6 +65,13 @@ namespace width
             { "Vintage Narrow", "Creative",
               { { lowWidth, 0.0f }, { midWidth, 45.0f }, { highWidth, 55.0f }, { xover1, 150.0f }, { xover2, 4000.0f } },
               "Pulls a wide modern mix towards the middle, like an old record or a small radio." },
+
+            { "Linear Master Widen", "Mastering",
+              { { lowWidth, 0.0f }, { midWidth, 110.0f }, { highWidth, 125.0f }, { xover1, 110.0f }, { xover2, 5000.0f },
+                { phase, (float) PhaseMode::linear } },
+              "Mono bass, mids +10% and highs +25% wider, through linear-phase crossovers: drum hits keep their shape "
+              "and their peaks. Adds 46 to 48 ms of latency, which the host compensates; a very sharp hit can carry "
+              "a faint pre-echo below 110 Hz." },
         };
     }
 }

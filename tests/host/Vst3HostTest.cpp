@@ -204,6 +204,68 @@ TEST_F (Vst3Host, processesABlockTransparentlyAtDefaults)
     instance->releaseResources();
 }
 
+TEST_F (Vst3Host, linearPhaseReportsItsLatencyAndDelaysTheSignalByIt)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (sampleRate, blockSize);
+    EXPECT_EQ (instance->getLatencySamples(), 0);
+
+    // The editor open in a window, as when the user presses Linear Phase: the wrapper then runs its
+    // messages on the host's own loop, where a VST3 host expects to hear of a restart.
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor->setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
+    auto* phase = parameterNamed (*instance, "Phase");
+    ASSERT_NE (phase, nullptr);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    // The plug-in takes the change up in its process call; the host hears of the new latency on its loop.
+    const auto latencyAfterSetting = [&] (float value, int wanted)
+    {
+        phase->setValueNotifyingHost (value);
+        const auto deadline = juce::Time::getMillisecondCounter() + 3000;
+
+        while (instance->getLatencySamples() != wanted && juce::Time::getMillisecondCounter() < deadline)
+        {
+            buffer.clear();
+            instance->processBlock (buffer, midi);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+
+        return instance->getLatencySamples();
+    };
+
+    EXPECT_EQ (latencyAfterSetting (1.0f, 2304), 2304); // 48 ms at 48 kHz
+    EXPECT_GE (instance->getTailLengthSeconds(), 0.048);
+
+    // A click comes out exactly that late, and unchanged at neutral widths.
+    const auto latency = instance->getLatencySamples();
+    std::vector<float> heard;
+
+    for (int block = 0; block * blockSize < latency + blockSize; ++block)
+    {
+        buffer.clear();
+        if (block == 0)
+            buffer.setSample (0, 0, 0.5f);
+        instance->processBlock (buffer, midi);
+        heard.insert (heard.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+    }
+
+    EXPECT_EQ (heard[(size_t) latency], 0.5f);
+    heard[(size_t) latency] = 0.0f;
+    EXPECT_EQ (*std::max_element (heard.begin(), heard.end()), 0.0f);
+    EXPECT_EQ (*std::min_element (heard.begin(), heard.end()), 0.0f);
+
+    EXPECT_EQ (latencyAfterSetting (0.0f, 0), 0);
+    editor.reset();
+    instance->releaseResources();
+}
+
 TEST_F (Vst3Host, restoresItsStateInANewInstance)
 {
     juce::MemoryBlock state;

@@ -80,8 +80,6 @@ TEST_F (EditorPainting, browserRowsShowSelectionStarsTagsAndHover)
     ASSERT_FALSE (browser.getRows()[1].isHeader);
     const auto beta = rowArea ("Beta");
     EXPECT_GT (countPixels (image, beta.withLeft (beta.getRight() - 30), isAccent), 30);
-    const auto alpha = rowArea ("Alpha");
-    EXPECT_EQ (countPixels (image, alpha.withLeft (alpha.getRight() - 30), isAccent), 0) << "an outline, not a fill";
 
     // The selected row carries the accent bar at its left edge.
     const auto selected = browser.getSelectedIndex();
@@ -90,9 +88,19 @@ TEST_F (EditorPainting, browserRowsShowSelectionStarsTagsAndHover)
     const auto selectedArea = rowArea (scene.processor->getPresetManager().getEntries()[(size_t) selected].name);
     EXPECT_GT (countPixels (image, selectedArea.withWidth (8), isAccent), 10);
 
+    // The list ends with the user presets: Alpha's row, scrolled into view, shows an outlined star.
+    for (size_t r = 0; r < browser.getRows().size(); ++r)
+        if (browser.getRows()[r].text == "Alpha")
+            browser.getList().scrollToEnsureRowIsOnscreen ((int) r);
+
+    const auto lower = browser.createComponentSnapshot (browser.getLocalBounds(), true, 1.0f);
+    const auto alpha = rowArea ("Alpha");
+    ASSERT_TRUE (browser.getList().getBounds().contains (alpha)) << "Alpha's row is in view";
+    EXPECT_EQ (countPixels (lower, alpha.withLeft (alpha.getRight() - 30), isAccent), 0) << "an outline, not a fill";
+
     // The category tag stands left of the star column.
     const auto tagArea = alpha.withLeft (alpha.getRight() - 80).withWidth (50);
-    EXPECT_GT (pixelsDifferentFrom (image, tagArea, palette().surface4), 10);
+    EXPECT_GT (pixelsDifferentFrom (lower, tagArea, palette().surface4), 10);
 
     // The hovered row is lighter than a plain one.
     EXPECT_EQ (browser.getHoveredIndex(), scene.entryNamed ("Beta"));

@@ -168,11 +168,11 @@ TEST_F (PresetBrowserFixture, arrowsAndPagesMoveTheSelectionWithoutWrapping)
         const char* expected;
     };
 
-    // 15 presets: 12 factory in their groups, then Alpha, Beta, Gamma.
+    // 16 presets: 13 factory in their groups, then Alpha, Beta, Gamma.
     const Step steps[] = {
         { juce::KeyPress::upKey, "Safe Master Widen" },
         { juce::KeyPress::downKey, "Master Widen" },
-        { juce::KeyPress::pageDownKey, "Vocal Bus Air" },
+        { juce::KeyPress::pageDownKey, "Drum Bus Spread" },
         { juce::KeyPress::pageDownKey, "Gamma" },
         { juce::KeyPress::downKey, "Gamma" },
         { juce::KeyPress::pageUpKey, "Focus Centre" },
@@ -546,7 +546,7 @@ TEST_F (PresetBrowserFixture, aPresetFolderThatDisappearsIsRefusedClearlyAndLose
     EXPECT_EQ (processor->getPresetName(), juce::String ("Alpha"));
     EXPECT_EQ (indexOf ("Gamma"), -1) << "the list was read again";
 
-    EXPECT_EQ (presets().getEntries().size(), 12u);
+    EXPECT_EQ (presets().getEntries().size(), width::factoryPresets().size());
 
     // Deleting what is already gone just tidies the list.
     chooseMenuItem (PresetBrowser::deleteItem);

@@ -15,7 +15,7 @@ TEST (FactoryPresets, eachPresetResultsInItsTabledSettingsWhateverCameBefore)
     struct Expected
     {
         const char* name;
-        float low, mid, high, xover1, xover2, output;
+        float low, mid, high, xover1, xover2, output, phase = 0.0f;
     };
 
     const Expected table[] = {
@@ -31,6 +31,7 @@ TEST (FactoryPresets, eachPresetResultsInItsTabledSettingsWhateverCameBefore)
         { "Vocal Bus Air", 0, 90, 125, 200, 6000, 0 },
         { "Super Wide", 0, 150, 200, 120, 3000, -0.5f },
         { "Vintage Narrow", 0, 45, 55, 150, 4000, 0 },
+        { "Linear Master Widen", 0, 110, 125, 110, 5000, 0, 1 },
     };
 
     ASSERT_EQ (presets.getEntries().size(), std::size (table));
@@ -54,6 +55,7 @@ TEST (FactoryPresets, eachPresetResultsInItsTabledSettingsWhateverCameBefore)
         EXPECT_NEAR (plain (processor, "xover1"), e.xover1, e.xover1 * 1.0e-5f) << e.name;
         EXPECT_NEAR (plain (processor, "xover2"), e.xover2, e.xover2 * 1.0e-5f) << e.name;
         EXPECT_FLOAT_EQ (plain (processor, "output"), e.output) << e.name;
+        EXPECT_EQ (plain (processor, "phase"), e.phase) << e.name;
         EXPECT_FLOAT_EQ (plain (processor, "balance"), 0.0f) << e.name;
         EXPECT_EQ (plain (processor, "mono"), 0.0f) << e.name;
         EXPECT_EQ (plain (processor, "bypass"), bypass) << e.name;

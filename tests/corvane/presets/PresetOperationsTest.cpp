@@ -49,23 +49,23 @@ TEST_F (PresetOperations, stepStartsAtEitherEndAndWrapsAroundTheWholeList)
     EXPECT_EQ (processor->getPresetName(), juce::String ("Safe Master Widen"));
 
     presets.step (-1);
-    EXPECT_EQ (processor->getPresetName(), juce::String ("Vintage Narrow"));
+    EXPECT_EQ (processor->getPresetName(), juce::String ("Linear Master Widen"));
     presets.step (1);
     EXPECT_EQ (processor->getPresetName(), juce::String ("Safe Master Widen"));
 
     presets.loadInit();
     presets.step (-1);
-    EXPECT_EQ (processor->getPresetName(), juce::String ("Vintage Narrow"));
+    EXPECT_EQ (processor->getPresetName(), juce::String ("Linear Master Widen"));
 
     ASSERT_TRUE (presets.savePreset ("Zed"));
     presets.loadDefault();
     presets.step (-1);
     EXPECT_EQ (processor->getPresetName(), juce::String ("Zed"));
-    EXPECT_EQ (presets.getCurrentIndex(), 12);
+    EXPECT_EQ (presets.getCurrentIndex(), factoryCount());
     presets.step (1);
     EXPECT_EQ (presets.getCurrentIndex(), 0);
     presets.step (-2);
-    EXPECT_EQ (presets.getCurrentIndex(), 11);
+    EXPECT_EQ (presets.getCurrentIndex(), factoryCount() - 1);
 }
 
 TEST_F (PresetOperations, editedMarkerFollowsTheLoadedPresetWithItsTolerance)
@@ -113,9 +113,9 @@ TEST_F (PresetOperations, aPresetFileThatCannotBeReadLoadsNothingButBecomesCurre
 
     EXPECT_FLOAT_EQ (plain (*processor, "highWidth"), 33.0f);
     EXPECT_EQ (processor->getPresetName(), juce::String ("Broken"));
-    EXPECT_EQ (presets.getCurrentIndex(), 12);
+    EXPECT_EQ (presets.getCurrentIndex(), factoryCount());
     EXPECT_FALSE (presets.isEdited());
-    EXPECT_EQ (presets.getEntries()[12].description, juce::String());
+    EXPECT_EQ (presets.getEntries()[(size_t) factoryCount()].description, juce::String());
 }
 
 TEST_F (PresetOperations, revertReloadsWhateverTheStateNames)
@@ -151,8 +151,8 @@ TEST_F (PresetOperations, searchMatchesEveryTokenInNameCategoryAndDescription)
     const Case cases[] = {
         { "guitar riff", { "Wide Guitars" } },
         { "limiter", { "Safe Master Widen", "Master Widen" } },
-        { "mono bass", { "Mono Bass", "Super Wide" } },
-        { "  MONO   Bass ", { "Mono Bass", "Super Wide" } },
+        { "mono bass", { "Mono Bass", "Super Wide", "Linear Master Widen" } },
+        { "  MONO   Bass ", { "Mono Bass", "Super Wide", "Linear Master Widen" } },
         { "\"mono bass\"", {} }, // the token keeps its quotes
         { "creative", { "Super Wide", "Vintage Narrow" } },
         { "", {} },
@@ -176,6 +176,7 @@ TEST_F (PresetOperations, rowsGroupFavouritesAndCategoriesOrListMatchesFavourite
     const std::vector<Row> all {
         header ("Favourites"), entry ("Mono Bass"), entry ("Super Wide"),
         header ("Mastering"), entry ("Safe Master Widen"), entry ("Master Widen"), entry ("Club-Safe Low End"),
+        entry ("Linear Master Widen"),
         header ("Bass"), entry ("Mono Bass"),
         header ("Guitar"), entry ("Wide Guitars"),
         header ("Mix"), entry ("Wide Pads"), entry ("Focus Centre"), entry ("Airy Top"),

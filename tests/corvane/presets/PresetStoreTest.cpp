@@ -43,7 +43,7 @@ TEST_F (PresetStore, foldersLiveUnderTheDocumentsFolderAndNothingIsCreatedAtStar
    #else
     EXPECT_FALSE (home.documents().exists());
    #endif
-    EXPECT_EQ (presets.getEntries().size(), 12u);
+    EXPECT_EQ (presets.getEntries().size(), width::factoryPresets().size());
     EXPECT_EQ (presets.getCurrentIndex(), -1);
 }
 
@@ -98,7 +98,7 @@ TEST_F (PresetStore, savingANameAgainReplacesItsFileAndLeavesNoTemporaryFiles)
     EXPECT_EQ (filesIn (home.presets()).size(), 1);
 
     setPlain (*processor, "midWidth", 100.0f);
-    presets.loadPreset (12);
+    presets.loadPreset (factoryCount());
     EXPECT_FLOAT_EQ (plain (*processor, "midWidth"), 180.0f);
 }
 
@@ -139,9 +139,9 @@ TEST_F (PresetStore, userPresetsFollowTheFactoryOnesSortedIgnoringCase)
     home.presets().getChildFile ("notes.txt").create();
 
     EXPECT_EQ (userNames(), (std::vector<juce::String> { "apple", "Banana", "cherry" }));
-    EXPECT_EQ (presets.getEntries().size(), 15u);
+    EXPECT_EQ (presets.getEntries().size(), (size_t) factoryCount() + 3);
 
-    const auto& apple = presets.getEntries()[12];
+    const auto& apple = presets.getEntries()[(size_t) factoryCount()];
     EXPECT_EQ (apple.category, juce::String ("User"));
     EXPECT_EQ (apple.factoryIndex, -1);
     EXPECT_EQ (apple.file, home.presets().getChildFile ("apple.corvanepreset"));
@@ -150,11 +150,11 @@ TEST_F (PresetStore, userPresetsFollowTheFactoryOnesSortedIgnoringCase)
 TEST_F (PresetStore, whenAFactoryAndAUserPresetShareTheNameTheUserOneIsCurrent)
 {
     ASSERT_TRUE (presets.savePreset ("Mono Bass"));
-    EXPECT_EQ (presets.getCurrentIndex(), 12);
+    EXPECT_EQ (presets.getCurrentIndex(), factoryCount());
 
     presets.loadPreset (2);
     presets.rescan();
-    EXPECT_EQ (presets.getCurrentIndex(), 12);
+    EXPECT_EQ (presets.getCurrentIndex(), factoryCount());
 }
 
 TEST_F (PresetStore, aPresetFileHoldsEveryParameterButBypassAndReadsBackExactly)
@@ -183,7 +183,7 @@ TEST_F (PresetStore, aPresetFileHoldsEveryParameterButBypassAndReadsBackExactly)
         EXPECT_EQ (xml->getChildElement (i)->getStringAttribute ("id"), juce::String (order[i]));
 
     presets.loadInit();
-    presets.loadPreset (12);
+    presets.loadPreset (factoryCount());
 
     const auto loaded = normalisedValues (*processor);
 
@@ -191,7 +191,7 @@ TEST_F (PresetStore, aPresetFileHoldsEveryParameterButBypassAndReadsBackExactly)
         EXPECT_NEAR (loaded[i], saved[i], 1.0e-7f) << i;
 
     EXPECT_EQ (plain (*processor, "bypass"), bypass);
-    EXPECT_EQ (presets.getEntries()[12].description, juce::String ("All of it"));
+    EXPECT_EQ (presets.getEntries()[(size_t) factoryCount()].description, juce::String ("All of it"));
 }
 
 TEST_F (PresetStore, theDefaultIsAppliedToANewInstanceWithNothingToUndo)

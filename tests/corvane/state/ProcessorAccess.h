@@ -1,11 +1,15 @@
 #pragma once
 
 #include "corvane/processor/CorvaneProcessor.h"
+#include "width/FactoryPresets.h"
 
 #include <gtest/gtest.h>
 
 namespace testing_support
 {
+    // User presets come after the imager's factory ones.
+    inline int factoryCount() { return (int) width::factoryPresets().size(); }
+
     inline juce::RangedAudioParameter& parameter (corvane::CorvaneProcessor& processor, const juce::String& id)
     {
         auto* p = processor.getParameterTree().getParameter (id);
