@@ -362,6 +362,7 @@ namespace width
         }
     }
 
+    // Forced inline: the aligned path stays one function, as fast as before the linear one joined it.
     template <typename SplitBands>
     void ImagerKernel::run (float* left, float* right, int n, const Controls& controls, Shape shape, SplitBands split) noexcept
     {

@@ -214,6 +214,18 @@ TEST (LinearPhase, switchingModeAndMovingCrossoversWhilePlayingMakeNoClick)
     });
 
     EXPECT_LT (roughness (output, 4800, output.getNumSamples()), 2.0f * smooth);
+
+    // Bypassed, the dry path takes up the new latency and gives it back without a click either.
+    fixture::setParameter (processor, "bypass", 1.0f);
+    processor.reset();
+    const auto bypassed = fixture::render (processor, input, 256, [&] (int start)
+    {
+        if (start == 48128 || start == 144128)
+            fixture::setParameter (processor, "phase", start == 48128 ? 1.0f : 0.0f);
+    });
+
+    EXPECT_LT (roughness (bypassed, 4800, bypassed.getNumSamples()), 2.0f * roughness (input, 4800, input.getNumSamples()));
+    EXPECT_GT (fixture::rms (bypassed.getReadPointer (0, 120000), 20000), 0.1) << "the dry signal comes back after the switch";
 }
 
 TEST (LinearPhase, statesAndSnapshotsSavedBeforeTheModeLoadAsAligned)

@@ -9,7 +9,7 @@ namespace corvane
         mask = size - 1;
         fadeLength = std::max (1, (int) std::lround (0.01 * sampleRate));
         delay = previousDelay = 0;
-        fadePosition = fadeLength;
+        fadePosition = rampPosition = fadeLength;
         clear();
     }
 
@@ -26,6 +26,14 @@ namespace corvane
         if (samples == delay)
             return;
 
+        // At no delay no history is kept, so a delay that starts hears the signal from now on, faded in
+        // as the effect's own new path is (at once: both start from silence).
+        if (delay == 0)
+        {
+            clear();
+            rampPosition = atOnce ? fadeLength : 0;
+        }
+
         previousDelay = atOnce ? samples : delay;
         delay = samples;
         fadePosition = atOnce ? fadeLength : 0;
@@ -33,36 +41,31 @@ namespace corvane
 
     void DryDelay::process (juce::AudioBuffer<float>& buffer, int channels, int numSamples) noexcept
     {
-        if (ring.getNumSamples() == 0)
+        const auto fading = fadePosition < fadeLength;
+
+        if (ring.getNumSamples() == 0 || (delay == 0 && ! fading))
             return;
 
         channels = std::min (channels, ring.getNumChannels());
-        const auto fading = fadePosition < fadeLength;
-        const auto end = std::min (fadeLength, fadePosition + numSamples);
+        const auto fadeEnd = std::min (fadeLength, fadePosition + numSamples);
+        const auto rampEnd = std::min (fadeLength, rampPosition + numSamples);
 
         for (int ch = 0; ch < channels; ++ch)
         {
             auto* samples = buffer.getWritePointer (ch);
             auto* line = ring.getWritePointer (ch);
 
-            // The history is written even at no delay, so a later delay finds the signal already there.
-            if (delay == 0 && ! fading)
-            {
-                for (int i = 0; i < numSamples; ++i)
-                    line[(write + i) & mask] = samples[i];
-
-                continue;
-            }
-
             for (int i = 0; i < numSamples; ++i)
             {
                 const auto at = write + i;
-                line[at & mask] = samples[i];
-                const auto current = line[(at - delay) & mask];
+                const auto input = samples[i];
+                const auto ramp = rampPosition + i < rampEnd ? (float) (rampPosition + i + 1) / (float) fadeLength : 1.0f;
+                line[at & mask] = input * ramp;
+                const auto current = delay == 0 ? input : line[(at - delay) & mask];
 
-                if (fading && fadePosition + i < end)
+                if (fading && fadePosition + i < fadeEnd)
                 {
-                    const auto old = line[(at - previousDelay) & mask];
+                    const auto old = previousDelay == 0 ? input : line[(at - previousDelay) & mask];
                     const auto w = (float) (fadePosition + i + 1) / (float) fadeLength;
                     samples[i] = old + w * (current - old);
                 }
@@ -76,6 +79,8 @@ namespace corvane
         write = (write + numSamples) & mask;
 
         if (fading)
-            fadePosition = end;
+            fadePosition = fadeEnd;
+
+        rampPosition = rampEnd;
     }
 }

@@ -6,6 +6,7 @@ namespace corvane
 {
     // Delays the dry copy by the effect's latency, so bypass, Delta and Match line up with the wet
     // signal. A new latency crossfades from the old delay to the new one: the dry path never steps.
+    // At no delay it does nothing at all.
     class DryDelay
     {
     public:
@@ -26,5 +27,6 @@ namespace corvane
         int mask = 0, write = 0;
         int delay = 0, previousDelay = 0;
         int fadeLength = 1, fadePosition = 0;
+        int rampPosition = 0; // the fade-in of what enters a history that starts empty
     };
 }
