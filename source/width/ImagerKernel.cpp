@@ -308,9 +308,10 @@ namespace width
         c.ic2eq = gc.ic2eq;
     }
 
-    template <bool centredSteady>
+    template <bool centredSteady, bool solo>
     void ImagerKernel::combine (float* left, float* right, const float* side, const float* mid,
-                                const float (*bands)[4], const Controls& controls, int n4) noexcept
+                                const float (*bands)[4], const Controls& controls, int n4,
+                                [[maybe_unused]] const float (*midBands)[4]) noexcept
     {
         const auto one = Lanes::all (1.0f), zero = Lanes::all (0.0f), half = Lanes::all (0.5f);
 
@@ -329,14 +330,30 @@ namespace width
             Lanes::transpose (low, high, alignedSide, alignedMid);
 
             const auto s = Lanes::load (side + j), m = Lanes::load (mid + j);
-            const auto wL = control (controls.lowWidth, j), wM = control (controls.midWidth, j);
-            const auto wH = control (controls.highWidth, j), blend = control (controls.blend, j);
+            auto wL = control (controls.lowWidth, j), wM = control (controls.midWidth, j);
+            auto wH = control (controls.highWidth, j);
+            const auto blend = control (controls.blend, j);
             const auto gain = control (controls.gain, j);
+            auto midOut = alignedMid;
 
-            // Width law: the band split is fully out once the blend reaches 1.
+            if constexpr (solo)
+            {
+                // Each band of side and mid at its solo gain; the mid band is what the low and high leave.
+                const auto gL = control (controls.soloLow, j), gM = control (controls.soloMid, j);
+                const auto gH = control (controls.soloHigh, j);
+                auto midLow = Lanes::load (midBands[j]), midHigh = Lanes::load (midBands[j + 1]);
+                auto unusedSide = Lanes::load (midBands[j + 2]), unusedMid = Lanes::load (midBands[j + 3]);
+                Lanes::transpose (midLow, midHigh, unusedSide, unusedMid);
+                midOut = ((gL - gM) * midLow + (gH - gM) * midHigh) + gM * alignedMid;
+                wL = gL * wL;
+                wM = gM * wM;
+                wH = gH * wH;
+            }
+
+            // Width law: the band split is fully out once the blend reaches 1 (never while soloing).
             const auto uniform = blend >= one;
             const auto sideOut = Lanes::select (uniform, s * wM, ((wL - wM) * low + (wH - wM) * high) + wM * alignedSide);
-            const auto midOut = Lanes::select (uniform, m, alignedMid);
+            midOut = Lanes::select (uniform, m, midOut);
 
             if constexpr (centredSteady)
             {
@@ -369,7 +386,7 @@ namespace width
         const auto n4 = (n + 3) & ~3;
 
         alignas (16) float side[maxChunk], mid[maxChunk];
-        alignas (16) float bands[maxChunk][4];
+        alignas (16) float bands[maxChunk][4], midBands[maxChunk][4];
 
         // The vector passes work in fours; a chunk that does not fill its last four runs on padded copies.
         alignas (16) float paddedLeft[maxChunk], paddedRight[maxChunk];
@@ -392,14 +409,19 @@ namespace width
             ((l - r) * Lanes::all (0.5f)).store (side + j);
         }
 
-        split (side, mid, bands);
+        split (side, mid, bands, midBands);
 
         if (! shape.writeOutput)
             return;
 
         std::fill (&bands[0][0] + 4 * n, &bands[0][0] + 4 * n4, 0.0f);
 
-        if (shape.controlsSteady && controls.balance[0] == 0.0f && controls.mono[0] <= 0.0f)
+        if (shape.solo)
+        {
+            std::fill (&midBands[0][0] + 4 * n, &midBands[0][0] + 4 * n4, 0.0f);
+            combine<false, true> (inLeft, inRight, side, mid, bands, controls, n4, midBands);
+        }
+        else if (shape.controlsSteady && controls.balance[0] == 0.0f && controls.mono[0] <= 0.0f)
             combine<true> (inLeft, inRight, side, mid, bands, controls, n4);
         else
             combine<false> (inLeft, inRight, side, mid, bands, controls, n4);
@@ -411,22 +433,34 @@ namespace width
         }
     }
 
-    void ImagerKernel::process (float* left, float* right, int n, const Controls& controls, Shape shape) noexcept
+    void ImagerKernel::splitChunk (const float* side, const float* mid, int n, const Controls& controls, Shape shape,
+                              float (*bands)[4]) noexcept
     {
-        run (left, right, n, controls, shape, [&] (const float* side, const float* mid, float (*bands)[4])
+        if (shape.blendSteady)
+            shape.segmented ? filter<false, true> (side, mid, controls.blend, n, bands) : filter<false, false> (side, mid, controls.blend, n, bands);
+        else
+            shape.segmented ? filter<true, true> (side, mid, controls.blend, n, bands) : filter<true, false> (side, mid, controls.blend, n, bands);
+    }
+
+    void ImagerKernel::process (float* left, float* right, int n, const Controls& controls, Shape shape,
+                                ImagerKernel* midSplit) noexcept
+    {
+        run (left, right, n, controls, shape, [&] (const float* side, const float* mid, float (*bands)[4], float (*midBands)[4])
         {
-            if (shape.blendSteady)
-                shape.segmented ? filter<false, true> (side, mid, controls.blend, n, bands) : filter<false, false> (side, mid, controls.blend, n, bands);
-            else
-                shape.segmented ? filter<true, true> (side, mid, controls.blend, n, bands) : filter<true, false> (side, mid, controls.blend, n, bands);
+            splitChunk (side, mid, n, controls, shape, bands);
+
+            // The mid kernel's own side lanes take the mid; its aligner lanes are not read.
+            if (shape.solo && midSplit != nullptr)
+                midSplit->splitChunk (mid, mid, n, controls, shape, midBands);
         });
     }
 
     void ImagerKernel::processLinear (float* left, float* right, int n, const Controls& controls, Shape shape,
-                                      const float* low, const float* high) noexcept
+                                      const float* low, const float* high,
+                                      const float* midLow, const float* midHigh) noexcept
     {
         // The FIR bands are already in phase with the delayed side and mid, which need no aligner.
-        run (left, right, n, controls, shape, [&] (const float* side, const float* mid, float (*bands)[4])
+        run (left, right, n, controls, shape, [&] (const float* side, const float* mid, float (*bands)[4], float (*midBands)[4])
         {
             for (int i = 0; i < n; ++i)
             {
@@ -434,6 +468,17 @@ namespace width
                 bands[i][1] = high[i];
                 bands[i][2] = side[i];
                 bands[i][3] = mid[i];
+            }
+
+            if (shape.solo && midLow != nullptr && midHigh != nullptr)
+            {
+                for (int i = 0; i < n; ++i)
+                {
+                    midBands[i][0] = midLow[i];
+                    midBands[i][1] = midHigh[i];
+                    midBands[i][2] = 0.0f;
+                    midBands[i][3] = 0.0f;
+                }
             }
         });
     }

@@ -27,6 +27,12 @@ namespace width
             alignas (16) float balance[maxChunk];
             alignas (16) float mono[maxChunk];
             alignas (16) float gain[maxChunk];
+
+            // Band solo: how much of each band is heard (1 for all while nothing is soloed). Read only
+            // in a chunk whose Shape says solo.
+            alignas (16) float soloLow[maxChunk];
+            alignas (16) float soloMid[maxChunk];
+            alignas (16) float soloHigh[maxChunk];
         };
 
         // While a crossover ramps its coefficients follow every 16 samples: a chunk then holds up to four
@@ -52,15 +58,20 @@ namespace width
             bool segmented = false;      // every 16 samples of the chunk have coefficients of their own
             bool writeOutput = true;     // false: neutral throughout, so the samples stay untouched and
                                          // only the filter states advance
+            bool solo = false;           // a band is soloed or fading: the mid is split too, and the
+                                         // blend is below 1 throughout
         };
 
-        // Processes n <= maxChunk samples in place.
-        void process (float* left, float* right, int n, const Controls& controls, Shape shape) noexcept;
+        // Processes n <= maxChunk samples in place. While soloing, midSplit (a kernel over the mid's own
+        // network and aligner states) splits the mid with the same crossovers.
+        void process (float* left, float* right, int n, const Controls& controls, Shape shape,
+                      ImagerKernel* midSplit = nullptr) noexcept;
 
         // The same for the linear-phase split: left and right arrive delayed, with the FIR low and high
-        // bands of their side; the IIR states stay as they are.
+        // bands of their side (and, while soloing, of their mid); the IIR states stay as they are.
         void processLinear (float* left, float* right, int n, const Controls& controls, Shape shape,
-                            const float* low, const float* high) noexcept;
+                            const float* low, const float* high,
+                            const float* midLow = nullptr, const float* midHigh = nullptr) noexcept;
 
     private:
         // Integrator coefficients of one group of four lanes.
@@ -87,14 +98,19 @@ namespace width
         template <typename SplitBands>
         void run (float* left, float* right, int n, const Controls& controls, Shape shape, SplitBands split) noexcept;
 
+        // The crossover network and the aligners over one chunk, into bands.
+        void splitChunk (const float* side, const float* mid, int n, const Controls& controls, Shape shape, float (*bands)[4]) noexcept;
+
         template <bool alignerPerSample, bool segmented>
         void filter (const float* side, const float* mid, const float* blend, int n, float (*bands)[4]) noexcept;
 
         // Width law, balance, Mono Check and gain for n4 samples (a multiple of four), in place.
-        // centredSteady: every control is steady, balance centred and Mono Check off.
-        template <bool centredSteady>
+        // centredSteady: every control is steady, balance centred and Mono Check off. solo: midBands
+        // holds the mid's low and high bands, and each band is heard by its solo gain.
+        template <bool centredSteady, bool solo = false>
         static void combine (float* left, float* right, const float* side, const float* mid,
-                             const float (*bands)[4], const Controls& controls, int n4) noexcept;
+                             const float (*bands)[4], const Controls& controls, int n4,
+                             const float (*midBands)[4] = nullptr) noexcept;
 
         // a: LP1a, HP1a, side aligner stage 1, mid aligner stage 1; b: LP1b, HP1b, the aligners' stage 2;
         // c: AP2, HP2a, HP2b, unused.

@@ -204,17 +204,12 @@ namespace width
         for (auto& set : sets)
             set = { FftBuffer (spectra), FftBuffer (spectra), FftBuffer (spectra), FftBuffer (spectra) };
 
-        frame = FftBuffer (2 * block);
+        side.allocate (block, spectra);
+        mid.allocate (block, spectra);
         spectrum = FftBuffer (2 * block + 2);
         timeOut = FftBuffer (2 * block);
-        historyRe = FftBuffer (spectra);
-        historyIm = FftBuffer (spectra);
         sumRe = FftBuffer (stride);
         sumIm = FftBuffer (stride);
-        lowOut = FftBuffer (block);
-        highOut = FftBuffer (block);
-        fadingLowOut = FftBuffer (block);
-        fadingHighOut = FftBuffer (block);
         crossfade = FftBuffer (block);
 
         for (int i = 0; i < block; ++i)
@@ -240,17 +235,40 @@ namespace width
         thread->startThread();
     }
 
+    void LinearPhaseCrossover::Line::allocate (int partition, int spectra)
+    {
+        frame = FftBuffer (2 * partition);
+        historyRe = FftBuffer (spectra);
+        historyIm = FftBuffer (spectra);
+        lowOut = FftBuffer (partition);
+        highOut = FftBuffer (partition);
+        fadingLowOut = FftBuffer (partition);
+        fadingHighOut = FftBuffer (partition);
+    }
+
+    void LinearPhaseCrossover::Line::clear (int partition, int spectra) noexcept
+    {
+        const auto zero = [] (const FftBuffer& buffer, int count) { std::fill (buffer.data(), buffer.data() + count, 0.0f); };
+        zero (frame, 2 * partition);
+        zero (historyRe, spectra);
+        zero (historyIm, spectra);
+        zero (lowOut, partition);
+        zero (highOut, partition);
+    }
+
+    void LinearPhaseCrossover::clearMid() noexcept
+    {
+        if (sizes.partition != 0)
+            mid.clear (sizes.partition, sizes.partitions * stride);
+    }
+
     void LinearPhaseCrossover::clear() noexcept
     {
         if (sizes.partition == 0)
             return;
 
-        const auto zero = [] (const FftBuffer& buffer, int count) { std::fill (buffer.data(), buffer.data() + count, 0.0f); };
-        zero (frame, 2 * sizes.partition);
-        zero (historyRe, sizes.partitions * stride);
-        zero (historyIm, sizes.partitions * stride);
-        zero (lowOut, sizes.partition);
-        zero (highOut, sizes.partition);
+        side.clear (sizes.partition, sizes.partitions * stride);
+        clearMid();
         std::fill (delayLeft.begin(), delayLeft.end(), 0.0f);
         std::fill (delayRight.begin(), delayRight.end(), 0.0f);
         position = delayPosition = newest = 0;
@@ -298,7 +316,7 @@ namespace width
         return true;
     }
 
-    void LinearPhaseCrossover::convolve (const FilterSet& set, float* low, float* high) noexcept
+    void LinearPhaseCrossover::convolve (const FilterSet& set, const Line& line, float* low, float* high) noexcept
     {
         const auto bins = sizes.partition; // bin `partition` (Nyquist) follows the vector loop
         const auto filter = [&] (const float* hRe, const float* hIm, float* out)
@@ -311,8 +329,8 @@ namespace width
             for (int p = 0; p < sizes.partitions; ++p)
             {
                 const auto slot = (newest + p) % sizes.partitions;
-                const auto* xRe = historyRe.data() + slot * stride;
-                const auto* xIm = historyIm.data() + slot * stride;
+                const auto* xRe = line.historyRe.data() + slot * stride;
+                const auto* xIm = line.historyIm.data() + slot * stride;
                 const auto* fRe = hRe + p * stride;
                 const auto* fIm = hIm + p * stride;
 
@@ -343,21 +361,42 @@ namespace width
         filter (set.highRe.data(), set.highIm.data(), high);
     }
 
-    void LinearPhaseCrossover::runPartition() noexcept
+    void LinearPhaseCrossover::transform (Line& line) noexcept
     {
         const auto block = sizes.partition;
-
-        // The newest frame's spectrum goes to the front of the history.
-        partitionFft->forward (frame.data(), spectrum.data());
-        newest = (newest + sizes.partitions - 1) % sizes.partitions;
+        partitionFft->forward (line.frame.data(), spectrum.data());
 
         for (int k = 0; k <= block; ++k)
         {
-            historyRe.data()[newest * stride + k] = spectrum.data()[2 * k];
-            historyIm.data()[newest * stride + k] = spectrum.data()[2 * k + 1];
+            line.historyRe.data()[newest * stride + k] = spectrum.data()[2 * k];
+            line.historyIm.data()[newest * stride + k] = spectrum.data()[2 * k + 1];
         }
 
-        std::copy (frame.data() + block, frame.data() + 2 * block, frame.data());
+        std::copy (line.frame.data() + block, line.frame.data() + 2 * block, line.frame.data());
+    }
+
+    void LinearPhaseCrossover::crossfadeFrom (int fadingFrom, Line& line) noexcept
+    {
+        convolve (sets[(size_t) fadingFrom], line, line.fadingLowOut.data(), line.fadingHighOut.data());
+
+        for (int i = 0; i < sizes.partition; ++i)
+        {
+            const auto w = crossfade.data()[i];
+            auto* low = line.lowOut.data();
+            auto* high = line.highOut.data();
+            low[i] = line.fadingLowOut.data()[i] + w * (low[i] - line.fadingLowOut.data()[i]);
+            high[i] = line.fadingHighOut.data()[i] + w * (high[i] - line.fadingHighOut.data()[i]);
+        }
+    }
+
+    void LinearPhaseCrossover::runPartition (bool withMid) noexcept
+    {
+        // The newest frame's spectrum goes to the front of the history.
+        newest = (newest + sizes.partitions - 1) % sizes.partitions;
+        transform (side);
+
+        if (withMid)
+            transform (mid);
 
         // Take newly designed filters, if any: the old set's output fades into the new one's.
         auto state = setState.load (std::memory_order_acquire);
@@ -379,26 +418,29 @@ namespace width
             }
         }
 
-        convolve (sets[(size_t) active], lowOut.data(), highOut.data());
+        convolve (sets[(size_t) active], side, side.lowOut.data(), side.highOut.data());
+
+        if (withMid)
+            convolve (sets[(size_t) active], mid, mid.lowOut.data(), mid.highOut.data());
 
         if (fadingFrom >= 0)
         {
-            convolve (sets[(size_t) fadingFrom], fadingLowOut.data(), fadingHighOut.data());
-            setState.fetch_and (~bit (fadingFrom), std::memory_order_release);
+            crossfadeFrom (fadingFrom, side);
 
-            for (int i = 0; i < block; ++i)
-            {
-                const auto w = crossfade.data()[i];
-                lowOut.data()[i] = fadingLowOut.data()[i] + w * (lowOut.data()[i] - fadingLowOut.data()[i]);
-                highOut.data()[i] = fadingHighOut.data()[i] + w * (highOut.data()[i] - fadingHighOut.data()[i]);
-            }
+            if (withMid)
+                crossfadeFrom (fadingFrom, mid);
+
+            setState.fetch_and (~bit (fadingFrom), std::memory_order_release);
         }
     }
 
-    void LinearPhaseCrossover::process (float* left, float* right, float* low, float* high, int n) noexcept
+    void LinearPhaseCrossover::process (float* left, float* right, float* low, float* high, int n,
+                                        float* midLow, float* midHigh) noexcept
     {
         const auto block = sizes.partition;
-        auto* input = frame.data() + block;
+        const auto withMid = midLow != nullptr && midHigh != nullptr;
+        auto* input = side.frame.data() + block;
+        auto* midInput = mid.frame.data() + block;
 
         for (int done = 0; done < n;)
         {
@@ -407,15 +449,25 @@ namespace width
             for (int i = 0; i < run; ++i)
             {
                 input[position + i] = (left[done + i] - right[done + i]) * 0.5f;
-                low[done + i] = lowOut.data()[position + i];
-                high[done + i] = highOut.data()[position + i];
+                low[done + i] = side.lowOut.data()[position + i];
+                high[done + i] = side.highOut.data()[position + i];
+            }
+
+            if (withMid)
+            {
+                for (int i = 0; i < run; ++i)
+                {
+                    midInput[position + i] = (left[done + i] + right[done + i]) * 0.5f;
+                    midLow[done + i] = mid.lowOut.data()[position + i];
+                    midHigh[done + i] = mid.highOut.data()[position + i];
+                }
             }
 
             position += run;
 
             if (position == block)
             {
-                runPartition();
+                runPartition (withMid);
                 position = 0;
             }
 

@@ -50,8 +50,12 @@ namespace width
         void setCrossovers (float crossover1, float crossover2, bool offline) noexcept;
 
         // Audio thread: delays left and right by the latency, in place, and writes the low and high bands
-        // of the delayed side.
-        void process (float* left, float* right, float* low, float* high, int n) noexcept;
+        // of the delayed side. Given midLow and midHigh, it splits the mid as well (band solo needs it).
+        void process (float* left, float* right, float* low, float* high, int n,
+                      float* midLow = nullptr, float* midHigh = nullptr) noexcept;
+
+        // Audio thread: silence in the mid's split, before it starts again.
+        void clearMid() noexcept;
 
         int getLatency() const noexcept { return sizes.latency; }
 
@@ -67,9 +71,20 @@ namespace width
 
         static constexpr int numSets = 3;
 
+        // One signal's split: its input frame, its spectra's history and its bands' output.
+        struct Line
+        {
+            corvane::FftBuffer frame, historyRe, historyIm, lowOut, highOut, fadingLowOut, fadingHighOut;
+
+            void allocate (int partition, int spectra);
+            void clear (int partition, int spectra) noexcept;
+        };
+
         bool designPending (Designer& designer);
-        void runPartition() noexcept;
-        void convolve (const FilterSet& set, float* lowOut, float* highOut) noexcept;
+        void runPartition (bool withMid) noexcept;
+        void transform (Line& line) noexcept;
+        void convolve (const FilterSet& set, const Line& line, float* lowOut, float* highOut) noexcept;
+        void crossfadeFrom (int fadingFrom, Line& line) noexcept;
 
         Sizes sizes;
         int stride = 0; // floats per partition's spectrum, bins 0..partition padded to four
@@ -89,8 +104,8 @@ namespace width
         std::unique_ptr<DesignThread> thread;
 
         // Audio thread state.
-        corvane::FftBuffer frame, spectrum, timeOut, historyRe, historyIm, sumRe, sumIm;
-        corvane::FftBuffer lowOut, highOut, fadingLowOut, fadingHighOut, crossfade;
+        Line side, mid;
+        corvane::FftBuffer spectrum, timeOut, sumRe, sumIm, crossfade;
         std::vector<float> delayLeft, delayRight;
         int position = 0, newest = 0, delayPosition = 0;
 

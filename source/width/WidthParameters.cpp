@@ -26,6 +26,13 @@ namespace width
     {
         corvane::CorvaneProcessor::LaterParameters later;
         later.push_back (params::choice (ids::phase, "Phase", { "Aligned", "Linear" }, (int) PhaseMode::aligned));
+        later.push_back (params::percent (ids::stereoize, "Stereoize", 0.0f, 100.0f, 0.0f));
+
+        // Monitoring: what the engineer listens to, kept with the session but out of presets, A/B and undo.
+        later.push_back (params::monitoringSwitch (ids::lowSolo, "Low Solo"));
+        later.push_back (params::monitoringSwitch (ids::midSolo, "Mid Solo"));
+        later.push_back (params::monitoringSwitch (ids::highSolo, "High Solo"));
+        later.push_back (params::monitoringChoice (ids::listen, "Listen", { "Stereo", "Mid", "Side" }, (int) ListenMode::stereo));
         return later;
     }
 }

@@ -18,6 +18,14 @@ namespace width
         inline constexpr const char* output = "output";
         inline constexpr const char* mono = "mono";
         inline constexpr const char* phase = "phase";
+        inline constexpr const char* stereoize = "stereoize";
+        inline constexpr const char* lowSolo = "lowSolo";
+        inline constexpr const char* midSolo = "midSolo";
+        inline constexpr const char* highSolo = "highSolo";
+        inline constexpr const char* listen = "listen";
+
+        // The solo switches of the low, mid and high bands, in band order.
+        inline constexpr const char* solos[] = { lowSolo, midSolo, highSolo };
     }
 
     // The choices of "phase", in index order.
@@ -25,6 +33,14 @@ namespace width
     {
         aligned,
         linear
+    };
+
+    // The choices of "listen", in index order: what both outputs play after the imager.
+    enum class ListenMode
+    {
+        stereo,
+        mid,
+        side
     };
 
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

@@ -7,7 +7,9 @@
 
 #include "corvane/editor/ForcedSkin.h"
 
+#include <algorithm>
 #include <bit>
+#include <optional>
 
 namespace width
 {
@@ -21,7 +23,11 @@ namespace width
           highWidth (parameter<juce::AudioParameterFloat> (ids::highWidth)),
           xover1 (parameter<juce::AudioParameterFloat> (ids::xover1)),
           xover2 (parameter<juce::AudioParameterFloat> (ids::xover2)),
-          phase (parameter<juce::AudioParameterChoice> (ids::phase))
+          phase (parameter<juce::AudioParameterChoice> (ids::phase)),
+          stereoize (parameter<juce::AudioParameterFloat> (ids::stereoize)),
+          solos { &parameter<juce::AudioParameterBool> (ids::lowSolo), &parameter<juce::AudioParameterBool> (ids::midSolo),
+                  &parameter<juce::AudioParameterBool> (ids::highSolo) },
+          listen (parameter<juce::AudioParameterChoice> (ids::listen))
     {
     }
 
@@ -97,8 +103,60 @@ namespace width
 
         network.setGains (crossover1Gain, crossover2Gain);
         aligner.setGains (crossover1Gain, crossover2Gain);
+        midNetwork.setGains (crossover1Gain, crossover2Gain);
+        midAligner.setGains (crossover1Gain, crossover2Gain);
         lastCrossover1 = frequency1;
         lastCrossover2 = frequency2;
+    }
+
+    bool WidthProcessor::anySolo() const noexcept
+    {
+        return std::any_of (solos.begin(), solos.end(), [] (const auto* solo) { return solo->get(); });
+    }
+
+    bool WidthProcessor::soloing() const noexcept
+    {
+        return std::any_of (soloRamps.begin(), soloRamps.end(),
+                            [] (const auto& ramp) { return ramp.isSmoothing() || ramp.getTargetValue() != 1.0f; });
+    }
+
+    void WidthProcessor::followMonitoring (bool atOnce) noexcept
+    {
+        const auto follow = [atOnce, this] (LinearRamp& ramp, float target)
+        {
+            if (atOnce)
+                ramp.setCurrentAndTargetValue (target);
+            else
+                setTarget (ramp, target);
+        };
+
+        // With nothing soloed every band is heard.
+        const auto soloed = anySolo();
+
+        for (size_t band = 0; band < solos.size(); ++band)
+            follow (soloRamps[band], ! soloed || solos[band]->get() ? 1.0f : 0.0f);
+
+        // left = mid * m + side * sl, right = mid * m + side * sr.
+        const auto mode = (ListenMode) listen.getIndex();
+        follow (listenMid, mode == ListenMode::side ? 0.0f : 1.0f);
+        follow (listenSideLeft, mode == ListenMode::mid ? 0.0f : 1.0f);
+        follow (listenSideRight, mode == ListenMode::stereo ? -1.0f : mode == ListenMode::mid ? 0.0f : 1.0f);
+    }
+
+    void WidthProcessor::applyListen (float* left, float* right, int numSamples) noexcept
+    {
+        // Stereo and settled: the samples stay as they are.
+        if (! listenMid.isSmoothing() && ! listenSideLeft.isSmoothing() && ! listenSideRight.isSmoothing()
+            && listenSideRight.getTargetValue() < 0.0f)
+            return;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto mid = (left[i] + right[i]) * 0.5f, side = (left[i] - right[i]) * 0.5f;
+            const auto m = listenMid.getNextValue();
+            left[i] = m * mid + listenSideLeft.getNextValue() * side;
+            right[i] = m * mid + listenSideRight.getNextValue() * side;
+        }
     }
 
     //==============================================================================================
@@ -106,6 +164,10 @@ namespace width
     {
         network.prepare (sampleRate);
         aligner.prepare (sampleRate);
+        midNetwork.prepare (sampleRate);
+        midAligner.prepare (sampleRate);
+        midSplitRunning = false;
+        stereoizer.prepare (sampleRate);
         analysisFeed.setSampleRate (sampleRate);
         lastCrossover1 = lastCrossover2 = -1.0f;
 
@@ -118,16 +180,22 @@ namespace width
         balanceRamp.reset (sampleRate, 0.05);
         monoRamp.reset (sampleRate, 0.02);
         outputGainRamp.reset (sampleRate, 0.05);
+        stereoizeRamp.reset (sampleRate, 0.05);
+
+        for (auto* ramp : { &soloRamps[0], &soloRamps[1], &soloRamps[2], &listenMid, &listenSideLeft, &listenSideRight })
+            ramp->reset (sampleRate, 0.02);
 
         crossover1Ramp.setCurrentAndTargetValue (crossover1Target());
         crossover2Ramp.setCurrentAndTargetValue (crossover2Target());
         lowWidthRamp.setCurrentAndTargetValue (widthFactor (lowWidth));
         midWidthRamp.setCurrentAndTargetValue (widthFactor (midWidth));
         highWidthRamp.setCurrentAndTargetValue (widthFactor (highWidth));
-        uniformBlend.setCurrentAndTargetValue (allWidthsEqual() ? 1.0f : 0.0f);
+        followMonitoring (true);
+        uniformBlend.setCurrentAndTargetValue (allWidthsEqual() && ! soloing() ? 1.0f : 0.0f);
         balanceRamp.setCurrentAndTargetValue (balanceTarget());
         monoRamp.setCurrentAndTargetValue (monoTarget());
         outputGainRamp.setCurrentAndTargetValue (gainTarget());
+        stereoizeRamp.setCurrentAndTargetValue (stereoize.get() / 100.0f);
 
         stereo = getMainBusNumOutputChannels() >= 2;
         linearCrossover.prepare (sampleRate, crossover1Target(), crossover2Target());
@@ -146,6 +214,9 @@ namespace width
     {
         resetAlignedFilters();
         linearCrossover.clear();
+        stereoizer.clear();
+        midNetwork.clear();
+        midAligner.clear();
     }
 
     void WidthProcessor::followPhaseMode (bool atOnce) noexcept
@@ -192,8 +263,11 @@ namespace width
         setTarget (midWidthRamp, widthFactor (midWidth));
         setTarget (highWidthRamp, widthFactor (highWidth));
 
-        // The band split fades out only once the widths have settled on one value.
-        if (! allWidthsEqual())
+        followMonitoring (false);
+        setTarget (stereoizeRamp, stereoize.get() / 100.0f);
+
+        // The band split fades out only once the widths have settled on one value; a solo needs it.
+        if (! allWidthsEqual() || soloing())
             setTarget (uniformBlend, 0.0f);
         else if (! lowWidthRamp.isSmoothing() && ! midWidthRamp.isSmoothing() && ! highWidthRamp.isSmoothing()
                  && midWidthRamp.getCurrentValue() == lowWidthRamp.getCurrentValue()
@@ -209,6 +283,7 @@ namespace width
             linearCrossover.setCrossovers (crossover1Target(), crossover2Target(), isNonRealtime());
 
         processStereo (main.getWritePointer (0), main.getWritePointer (1), numSamples);
+        applyListen (main.getWritePointer (0), main.getWritePointer (1), numSamples);
         analysisFeed.captureOutput (main);
         pushScope (main);
     }
@@ -218,7 +293,31 @@ namespace width
         // The 16-sample grid of a ramping crossover starts at the block's start.
         const auto ramping = crossoversRamping();
 
+        // The mid's own split starts from silence each time a solo begins.
+        const auto solo = soloing();
+
+        if (solo && ! midSplitRunning)
+        {
+            midNetwork.clear();
+            midAligner.clear();
+            linearCrossover.clearMid();
+        }
+
+        midSplitRunning = solo;
+
         ImagerKernel kernel (network, aligner);
+        std::optional<ImagerKernel> midKernel;
+
+        if (solo)
+            midKernel.emplace (midNetwork, midAligner);
+
+        // Stereoize runs from the moment it leaves 0 %, from silence.
+        const auto stereoizing = stereoizeRamp.isSmoothing() || stereoizeRamp.getTargetValue() > 0.0f;
+
+        if (stereoizing && ! stereoizeRunning)
+            stereoizer.clear();
+
+        stereoizeRunning = stereoizing;
 
         for (int start = 0; start < numSamples; start += ImagerKernel::maxChunk)
         {
@@ -239,11 +338,25 @@ namespace width
                         updateCrossovers (frequency1, frequency2);
 
                     kernel.loadCoefficients (network, aligner, segment);
+
+                    if (midKernel)
+                        midKernel->loadCoefficients (midNetwork, midAligner, segment);
                 }
+            }
+
+            if (stereoizing)
+            {
+                if (stereoizeRamp.isSmoothing())
+                    stereoizeRamp.nextValues (stereoizeAmount, n);
+                else
+                    std::fill (stereoizeAmount, stereoizeAmount + n, stereoizeRamp.getTargetValue());
+
+                stereoizer.process (left + start, right + start, stereoizeAmount, n, crossover1Gain);
             }
 
             ImagerKernel::Shape shape;
             shape.segmented = ramping;
+            shape.solo = solo;
             shape.blendSteady = ! uniformBlend.isSmoothing();
             shape.controlsSteady = shape.blendSteady && ! lowWidthRamp.isSmoothing() && ! midWidthRamp.isSmoothing()
                                 && ! highWidthRamp.isSmoothing() && ! balanceRamp.isSmoothing()
@@ -279,9 +392,19 @@ namespace width
             fill (monoRamp, controls.mono, heldControls[5]);
             fill (outputGainRamp, controls.gain, heldControls[6]);
 
+            if (solo)
+            {
+                fill (soloRamps[0], controls.soloLow, heldControls[7]);
+                fill (soloRamps[1], controls.soloMid, heldControls[8]);
+                fill (soloRamps[2], controls.soloHigh, heldControls[9]);
+                shape.controlsSteady = shape.controlsSteady && ! soloRamps[0].isSmoothing()
+                                    && ! soloRamps[1].isSmoothing() && ! soloRamps[2].isSmoothing();
+                shape.writeOutput = true;
+            }
+
             if (! switchingMode())
             {
-                runEngine (linearInUse, kernel, left + start, right + start, n, shape);
+                runEngine (linearInUse, kernel, midKernel ? &*midKernel : nullptr, left + start, right + start, n, shape);
                 continue;
             }
 
@@ -300,8 +423,9 @@ namespace width
 
             // The wider shape: the incoming engine's faded input is not neutral.
             shape.writeOutput = true;
-            runEngine (linearInUse, kernel, left + start, right + start, n, shape);
-            runEngine (! linearInUse, kernel, outgoingLeft, outgoingRight, n, shape);
+            auto* midSplit = midKernel ? &*midKernel : nullptr;
+            runEngine (linearInUse, kernel, midSplit, left + start, right + start, n, shape);
+            runEngine (! linearInUse, kernel, midSplit, outgoingLeft, outgoingRight, n, shape);
 
             for (int i = 0; i < n; ++i)
             {
@@ -313,19 +437,32 @@ namespace width
         }
 
         kernel.storeStates (network, aligner);
+
+        if (midKernel)
+            midKernel->storeStates (midNetwork, midAligner);
     }
 
-    void WidthProcessor::runEngine (bool linear, ImagerKernel& kernel, float* left, float* right, int n, ImagerKernel::Shape shape) noexcept
+    void WidthProcessor::runEngine (bool linear, ImagerKernel& kernel, ImagerKernel* midKernel, float* left, float* right,
+                                    int n, ImagerKernel::Shape shape) noexcept
     {
         if (! linear)
         {
-            kernel.process (left, right, n, controls, shape);
+            kernel.process (left, right, n, controls, shape, midKernel);
             return;
         }
 
         alignas (16) float low[ImagerKernel::maxChunk], high[ImagerKernel::maxChunk];
-        linearCrossover.process (left, right, low, high, n);
-        kernel.processLinear (left, right, n, controls, shape, low, high);
+
+        if (! shape.solo)
+        {
+            linearCrossover.process (left, right, low, high, n);
+            kernel.processLinear (left, right, n, controls, shape, low, high);
+            return;
+        }
+
+        alignas (16) float midLow[ImagerKernel::maxChunk], midHigh[ImagerKernel::maxChunk];
+        linearCrossover.process (left, right, low, high, n, midLow, midHigh);
+        kernel.processLinear (left, right, n, controls, shape, low, high, midLow, midHigh);
     }
 
     void WidthProcessor::processEffectBypassed (juce::AudioBuffer<float>& main)
@@ -333,8 +470,10 @@ namespace width
         analysisFeed.captureInput (main);
 
         // Bypassed, the output is the dry signal, so a mode switch needs no fade. The linear engine keeps
-        // listening, so leaving bypass crossfades between two signals that line up.
+        // listening, so leaving bypass crossfades between two signals that line up; the mid's split and
+        // Stereoize start again from silence.
         followPhaseMode (true);
+        midSplitRunning = stereoizeRunning = false;
 
         if (linearInUse && main.getNumChannels() >= 2)
         {

@@ -9,6 +9,7 @@
 #include "width/LinearPhaseCrossover.h"
 #include "width/PhaseAligner.h"
 #include "width/ScopePoint.h"
+#include "width/Stereoizer.h"
 #include "width/WidthParameters.h"
 
 #include <array>
@@ -72,8 +73,20 @@ namespace width
         void resetAlignedFilters() noexcept;
         bool switchingMode() const noexcept { return switchPosition < switchLength; }
 
-        // One chunk (n <= maxChunk) through the aligned or the linear-phase engine.
-        void runEngine (bool linear, ImagerKernel& kernel, float* left, float* right, int n, ImagerKernel::Shape shape) noexcept;
+        // One chunk (n <= maxChunk) through the aligned or the linear-phase engine; midKernel splits the
+        // mid while soloing.
+        void runEngine (bool linear, ImagerKernel& kernel, ImagerKernel* midKernel, float* left, float* right, int n,
+                        ImagerKernel::Shape shape) noexcept;
+
+        // Band solo: a band soloed, or the gains still on their way back to all heard.
+        bool anySolo() const noexcept;
+        bool soloing() const noexcept;
+
+        // Sets the solo and Listen ramps' targets from their switches; atOnce, their values too.
+        void followMonitoring (bool atOnce) noexcept;
+
+        // Listen: mid or side alone in both outputs, after everything else.
+        void applyListen (float* left, float* right, int numSamples) noexcept;
 
         // While a crossover ramps, each 16 samples of a block set their own coefficients.
         bool crossoversRamping() const noexcept { return crossover1Ramp.isSmoothing() || crossover2Ramp.isSmoothing(); }
@@ -91,9 +104,17 @@ namespace width
         juce::AudioParameterFloat& xover1;
         juce::AudioParameterFloat& xover2;
         juce::AudioParameterChoice& phase;
+        juce::AudioParameterFloat& stereoize;
+        std::array<juce::AudioParameterBool*, 3> solos;
+        juce::AudioParameterChoice& listen;
 
         CrossoverNetwork network;
         PhaseAligner aligner;
+        CrossoverNetwork midNetwork; // the mid's own split while soloing
+        PhaseAligner midAligner;
+        bool midSplitRunning = false;
+        Stereoizer stereoizer;
+        bool stereoizeRunning = false;
         LinearPhaseCrossover linearCrossover;
         bool stereo = true;
         bool linearInUse = false; // the engine the output comes from; while switching, the incoming one
@@ -106,13 +127,17 @@ namespace width
         LinearRamp uniformBlend;
         LinearRamp balanceRamp, monoRamp;
         MultiplicativeRamp outputGainRamp;
+        LinearRamp stereoizeRamp;
+        std::array<LinearRamp, 3> soloRamps; // how much of the low, mid and high bands is heard
+        LinearRamp listenMid, listenSideLeft, listenSideRight; // left = m mid + sl side, right = m mid + sr side
         float gainForOutputDb = 0.0f, outputDbOfGain = 0.0f; // the last gain target and the dB it came from
 
         // The kernel's control lanes outlive the block, so a control that holds still is not written
         // again: each entry holds the bits of the value all of a control's lanes hold, or notHeld.
         static constexpr std::uint32_t notHeld = 0xffffffff; // a NaN, which no control is
         ImagerKernel::Controls controls {};
-        std::array<std::uint32_t, 7> heldControls {}; // every lane starts at +0, whose bits are 0
+        std::array<std::uint32_t, 10> heldControls {}; // every lane starts at +0, whose bits are 0
+        alignas (16) float stereoizeAmount[ImagerKernel::maxChunk] {};
 
         corvane::SpscFifo scopeFifo { scopeCapacity };
         std::array<ScopePoint, scopeCapacity> scopePoints {};

@@ -137,6 +137,7 @@ TEST_F (Vst3Host, seesTheParametersInOrderWithTheirTexts)
         { "Low Width", "100%" },  { "Mid Width", "100%" }, { "High Width", "100%" },
         { "Low Crossover", "150 Hz" }, { "High Crossover", "4.00 kHz" }, { "Balance", "C" },
         { "Output", "0.0 dB" }, { "Mono Check", "Off" }, { "Bypass", "Off" }, { "Phase", "Aligned" },
+        { "Stereoize", "0%" }, { "Low Solo", "Off" }, { "Mid Solo", "Off" }, { "High Solo", "Off" }, { "Listen", "Stereo" },
     };
 
     const auto& parameters = instance->getParameters();

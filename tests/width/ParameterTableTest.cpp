@@ -1,5 +1,7 @@
 #include "width/WidthProcessor.h"
 
+#include "corvane/state/Monitoring.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -10,6 +12,7 @@ namespace
         const char* name;
         float min, max, defaultValue;
         const char* defaultText;
+        bool monitoring = false; // kept with the session, out of presets, A/B and undo
     };
 
     const ExpectedParameter expectedTable[] = {
@@ -23,6 +26,11 @@ namespace
         { "mono", "Mono Check", 0.0f, 1.0f, 0.0f, "Off" },
         { "bypass", "Bypass", 0.0f, 1.0f, 0.0f, "Off" },
         { "phase", "Phase", 0.0f, 1.0f, 0.0f, "Aligned" },
+        { "stereoize", "Stereoize", 0.0f, 100.0f, 0.0f, "0%" },
+        { "lowSolo", "Low Solo", 0.0f, 1.0f, 0.0f, "Off", true },
+        { "midSolo", "Mid Solo", 0.0f, 1.0f, 0.0f, "Off", true },
+        { "highSolo", "High Solo", 0.0f, 1.0f, 0.0f, "Off", true },
+        { "listen", "Listen", 0.0f, 2.0f, 0.0f, "Stereo", true },
     };
 
     constexpr int bypassIndex = 8;
@@ -55,6 +63,7 @@ TEST (ParameterTable, idsNamesRangesDefaultsAndOrderMatchTheTable)
         EXPECT_TRUE (p->isAutomatable()) << expected.id;
         EXPECT_FALSE (p->isMetaParameter()) << expected.id;
         EXPECT_EQ (p->getLabel(), juce::String()) << expected.id;
+        EXPECT_EQ (corvane::isMonitoring (*p), expected.monitoring) << expected.id;
     }
 
     EXPECT_EQ (processor.getBypassParameter(), parameters[bypassIndex]);

@@ -297,7 +297,7 @@ namespace corvane
                 resetToDefaults (parameters);
 
                 for (const auto& value : factoryPresets[(size_t) entry.factoryIndex].values)
-                    if (auto* p = parameters.getParameter (value.parameterId); p != nullptr && value.parameterId != stateIds::bypass)
+                    if (auto* p = parameters.getParameter (value.parameterId); p != nullptr && isSoundParameter (*p))
                         setAsGesture (*p, normalisedFromStored (*p, value.value));
             }
             else if (const auto tree = readPresetTree (entry.file); tree.isValid())

@@ -400,7 +400,7 @@ namespace corvane
 
     void CorvaneProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)
     {
-        gestureUndo::began (gesture, undoManager, parameterIndex);
+        gestureUndo::began (gesture, parameters, parameterIndex);
     }
 
     void CorvaneProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex)

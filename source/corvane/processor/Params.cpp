@@ -2,6 +2,8 @@
 
 #include "FloatMaths.h"
 
+#include "corvane/state/Monitoring.h"
+
 #include <cmath>
 
 namespace corvane::params
@@ -124,12 +126,38 @@ namespace corvane::params
         return makeFloat (id, name, { min, max, interval }, defaultValue, decibelsText, parseNumber);
     }
 
+    namespace
+    {
+        template <typename Base>
+        struct MonitoringParameter final : Base, corvane::Monitoring
+        {
+            using Base::Base;
+        };
+
+        template <typename Parameter>
+        std::unique_ptr<juce::AudioParameterChoice> makeChoice (const juce::String& id, const juce::String& name,
+                                                                const juce::StringArray& choices, int defaultIndex)
+        {
+            const auto attributes = juce::AudioParameterChoiceAttributes().withValueFromStringFunction (
+                [choices] (const juce::String& text) { return (float) std::max (0, choices.indexOf (text.trim(), true)); });
+            return std::make_unique<Parameter> (juce::ParameterID { id, versionHint }, name, choices, defaultIndex, attributes);
+        }
+    }
+
     std::unique_ptr<juce::AudioParameterChoice> choice (const juce::String& id, const juce::String& name,
                                                          const juce::StringArray& choices, int defaultIndex)
     {
-        const auto attributes = juce::AudioParameterChoiceAttributes().withValueFromStringFunction (
-            [choices] (const juce::String& text) { return (float) std::max (0, choices.indexOf (text.trim(), true)); });
-        return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, versionHint }, name, choices,
-                                                             defaultIndex, attributes);
+        return makeChoice<juce::AudioParameterChoice> (id, name, choices, defaultIndex);
+    }
+
+    std::unique_ptr<juce::AudioParameterBool> monitoringSwitch (const juce::String& id, const juce::String& name)
+    {
+        return std::make_unique<MonitoringParameter<juce::AudioParameterBool>> (juce::ParameterID { id, versionHint }, name, false);
+    }
+
+    std::unique_ptr<juce::AudioParameterChoice> monitoringChoice (const juce::String& id, const juce::String& name,
+                                                                   const juce::StringArray& choices, int defaultIndex)
+    {
+        return makeChoice<MonitoringParameter<juce::AudioParameterChoice>> (id, name, choices, defaultIndex);
     }
 }

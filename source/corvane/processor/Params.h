@@ -33,4 +33,9 @@ namespace corvane::params
                                                          const juce::StringArray& choices, int defaultIndex);
 
     FloatParameter decibels (const juce::String& id, const juce::String& name, float min, float max, float defaultValue, float interval);
+
+    // Parameters marked as monitoring (see corvane/state/Monitoring.h).
+    std::unique_ptr<juce::AudioParameterBool> monitoringSwitch (const juce::String& id, const juce::String& name);
+    std::unique_ptr<juce::AudioParameterChoice> monitoringChoice (const juce::String& id, const juce::String& name,
+                                                                   const juce::StringArray& choices, int defaultIndex);
 }

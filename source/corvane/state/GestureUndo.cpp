@@ -1,6 +1,7 @@
 #include "GestureUndo.h"
 
 #include "MessageThread.h"
+#include "Monitoring.h"
 #include "StateTree.h"
 
 #include <algorithm>
@@ -32,10 +33,12 @@ namespace corvane
 
     namespace gestureUndo
     {
-        void began (GestureState& gesture, juce::UndoManager& undoManager, int parameterIndex)
+        void began (GestureState& gesture, juce::AudioProcessorValueTreeState& parameters, int parameterIndex)
         {
-            if (! onMessageThread())
+            if (! onMessageThread() || parameters.undoManager == nullptr)
                 return;
+
+            auto& undoManager = *parameters.undoManager;
 
             // The message thread may have moved since the last gesture (a Linux host takes it over when
             // the editor attaches): what the old thread held is over.
@@ -43,6 +46,12 @@ namespace corvane
 
             if (! heldByThisThread (gesture))
                 inGesture.clear();
+
+            gesture.thread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+
+            // A monitoring switch opens no step; valueChanged writes its value to the tree unrecorded.
+            if (isMonitoring (*parameters.processor.getParameters()[parameterIndex]))
+                return;
 
             if (inGesture.empty() || inGesture.count (parameterIndex) > 0)
             {
@@ -53,7 +62,6 @@ namespace corvane
             }
 
             inGesture.insert (parameterIndex);
-            gesture.thread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
         }
 
         void ended (GestureState& gesture, int parameterIndex)
@@ -65,7 +73,22 @@ namespace corvane
         void valueChanged (const GestureState& gesture, juce::AudioProcessorValueTreeState& parameters, int parameterIndex)
         {
             // First, and all the audio thread ever asks: it never holds a gesture.
-            if (! heldByThisThread (gesture) || gesture.parameters.count (parameterIndex) == 0)
+            if (! heldByThisThread (gesture))
+                return;
+
+            auto* changed = parameters.processor.getParameters()[parameterIndex];
+
+            // Monitoring reaches the tree directly, so the tree's own flush finds nothing to record.
+            if (isMonitoring (*changed))
+            {
+                if (auto* monitoring = dynamic_cast<juce::RangedAudioParameter*> (changed))
+                    if (auto child = paramChild (parameters.state, monitoring->paramID); child.isValid())
+                        child.setProperty (stateIds::value, monitoring->convertFrom0to1 (monitoring->getValue()), nullptr);
+
+                return;
+            }
+
+            if (gesture.parameters.count (parameterIndex) == 0)
                 return;
 
             // Undo itself moves parameters; a gesture left open by a host must not record that
@@ -73,7 +96,7 @@ namespace corvane
             if (parameters.undoManager == nullptr || parameters.undoManager->isPerformingUndoRedo())
                 return;
 
-            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters.processor.getParameters()[parameterIndex]);
+            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (changed);
 
             if (parameter == nullptr)
                 return;

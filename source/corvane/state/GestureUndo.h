@@ -21,7 +21,7 @@ namespace corvane
     // ones) is one undo step. They act on the message thread only.
     namespace gestureUndo
     {
-        void began (GestureState& gesture, juce::UndoManager& undoManager, int parameterIndex);
+        void began (GestureState& gesture, juce::AudioProcessorValueTreeState& parameters, int parameterIndex);
         void ended (GestureState& gesture, int parameterIndex);
         void valueChanged (const GestureState& gesture, juce::AudioProcessorValueTreeState& parameters, int parameterIndex);
     }

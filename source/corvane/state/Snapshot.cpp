@@ -2,18 +2,25 @@
 
 #include "StateTree.h"
 
+#include "Monitoring.h"
+
 #include <cmath>
 
 namespace corvane
 {
+    bool isSoundParameter (const juce::AudioProcessorParameter& parameter) noexcept
+    {
+        const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (&parameter);
+        return ranged != nullptr && ranged->paramID != stateIds::bypass && ! isMonitoring (parameter);
+    }
+
     std::vector<juce::RangedAudioParameter*> snapshotParameters (juce::AudioProcessorValueTreeState& parameters)
     {
         std::vector<juce::RangedAudioParameter*> result;
 
         for (auto* p : parameters.processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-                if (ranged->paramID != stateIds::bypass)
-                    result.push_back (ranged);
+            if (isSoundParameter (*p))
+                result.push_back (static_cast<juce::RangedAudioParameter*> (p));
 
         return result;
     }
@@ -42,12 +49,7 @@ namespace corvane
 
         for (const auto& child : tree)
         {
-            const auto id = child[stateIds::id].toString();
-
-            if (id == stateIds::bypass)
-                continue;
-
-            if (auto* p = parameters.getParameter (id))
+            if (auto* p = parameters.getParameter (child[stateIds::id].toString()); p != nullptr && isSoundParameter (*p))
                 setAsGesture (*p, normalisedFromStored (*p, child[stateIds::value]));
         }
     }

@@ -6,7 +6,11 @@
 
 namespace corvane
 {
-    // The parameters a snapshot holds: every ranged parameter except "bypass", in parameter order.
+    // Whether a parameter belongs to the sound a snapshot, a preset or an undo step holds: every ranged
+    // parameter except "bypass" and the monitoring ones.
+    bool isSoundParameter (const juce::AudioProcessorParameter& parameter) noexcept;
+
+    // The sound parameters, in parameter order.
     std::vector<juce::RangedAudioParameter*> snapshotParameters (juce::AudioProcessorValueTreeState& parameters);
 
     // A "SNAPSHOT" tree of the current plain values.
@@ -23,7 +27,7 @@ namespace corvane
     // Applies the "PARAM" children of any tree (snapshot, preset root).
     void applySnapshot (juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& tree, Unnamed unnamed = Unnamed::keep);
 
-    // Every parameter except "bypass" back to its default.
+    // Every sound parameter back to its default.
     void resetToDefaults (juce::AudioProcessorValueTreeState& parameters);
 
     // A stored plain value as a normalised one: clamped into the range, its default when not a finite number.

@@ -157,7 +157,7 @@ TEST_F (PresetStore, whenAFactoryAndAUserPresetShareTheNameTheUserOneIsCurrent)
     EXPECT_EQ (presets.getCurrentIndex(), factoryCount());
 }
 
-TEST_F (PresetStore, aPresetFileHoldsEveryParameterButBypassAndReadsBackExactly)
+TEST_F (PresetStore, aPresetFileHoldsEveryParameterButBypassAndMonitoringAndReadsBackExactly)
 {
     juce::Random random (5);
 
@@ -173,10 +173,12 @@ TEST_F (PresetStore, aPresetFileHoldsEveryParameterButBypassAndReadsBackExactly)
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
     EXPECT_TRUE (text.contains ("<SNAPSHOT plugin=\"Width\" formatVersion=\"1\" description=\"All of it\" savedBy=\"1.0.12\">"));
     EXPECT_FALSE (text.contains ("bypass"));
+    EXPECT_FALSE (text.contains ("Solo"));
+    EXPECT_FALSE (text.contains ("listen"));
 
     auto xml = juce::parseXML (file);
     ASSERT_NE (xml, nullptr);
-    const char* order[] = { "lowWidth", "midWidth", "highWidth", "xover1", "xover2", "balance", "output", "mono", "phase" };
+    const char* order[] = { "lowWidth", "midWidth", "highWidth", "xover1", "xover2", "balance", "output", "mono", "phase", "stereoize" };
     ASSERT_EQ (xml->getNumChildElements(), (int) std::size (order));
 
     for (int i = 0; i < (int) std::size (order); ++i)

@@ -152,6 +152,9 @@ TEST (RealTimeSafety, hostAutomationOnTheAudioThreadAddsNoLockOrAllocationOfOurs
 
     // Every parameter, Bypass and Mono Check among them, took the last pass; a choice takes its nearest entry.
     for (auto* parameter : withListener.getParameters())
-        EXPECT_NEAR (parameter->getValue(), dynamic_cast<juce::AudioParameterChoice*> (parameter) != nullptr ? 0.0f : 0.37f, 0.01f)
-            << parameter->getName (64);
+    {
+        const auto steps = (float) parameter->getNumSteps() - 1.0f;
+        const auto expected = dynamic_cast<juce::AudioParameterChoice*> (parameter) != nullptr ? std::round (0.37f * steps) / steps : 0.37f;
+        EXPECT_NEAR (parameter->getValue(), expected, 0.01f) << parameter->getName (64);
+    }
 }

@@ -238,8 +238,10 @@ TEST_F (HostState, snapshotsLeaveBypassAloneAndSkipValuesAlreadyInPlace)
     auto& tree = processor->getParameterTree();
     const auto snapshot = corvane::buildSnapshot (tree);
 
-    EXPECT_EQ (snapshot.getNumChildren(), processor->getParameters().size() - 1);
+    // Every parameter but Bypass and the four monitoring ones.
+    EXPECT_EQ (snapshot.getNumChildren(), processor->getParameters().size() - 5);
     EXPECT_FALSE (corvane::paramChild (snapshot, "bypass").isValid());
+    EXPECT_FALSE (corvane::paramChild (snapshot, "midSolo").isValid());
 
     GestureCounter counter;
     processor->addListener (&counter);
