@@ -205,6 +205,19 @@ namespace
                 d.setParameter ("output", 6.0f);
                 d.play (Signal::overload, 60);
             } },
+        { "editor-stereoize", 1.0f, [] (EditorDriver& d)
+            {
+                d.setParameter ("stereoize", 80.0f);
+                d.setParameter ("lowWidth", 0.0f);
+                d.play (Signal::mono, 90);
+            } },
+        { "editor-monitoring", 1.0f, [] (EditorDriver& d)
+            {
+                d.setParameter ("highWidth", 150.0f);
+                d.setParameter ("midSolo", 1.0f);
+                d.setParameter ("listen", 2.0f);
+                d.play (Signal::wideMix, 90);
+            } },
     };
 }
 

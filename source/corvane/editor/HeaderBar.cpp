@@ -252,7 +252,8 @@ namespace corvane
           aChip ("A", nullptr, nullptr),
           bChip ("B", nullptr, nullptr),
           copyButton (copyIcon(), "Copy A to B (or B to A)"),
-          settingsButton (settingsIcon(), "Settings: interface size, skin and default preset")
+          settingsButton (settingsIcon(), "Settings: interface size, skin and default preset"),
+          monitoringBadge (p)
     {
         setOpaque (true);
         makeAccessibleGroup (*this, "Toolbar");
@@ -269,8 +270,16 @@ namespace corvane
 
         // Tab and a screen reader go left to right, as drawn: the chips sit lower than the buttons, which
         // would otherwise put them last.
+        addChildComponent (monitoringBadge);
+        monitoringBadge.setVisible (monitoringBadge.getText().isNotEmpty());
+        monitoringBadge.onChange = [this]
+        {
+            layoutMonitoringBadge();
+            repaint (brandArea);
+        };
+
         int order = 1;
-        for (auto* c : std::initializer_list<juce::Component*> { &prevButton, presetField.get(), &nextButton, &saveButton,
+        for (auto* c : std::initializer_list<juce::Component*> { &monitoringBadge, &prevButton, presetField.get(), &nextButton, &saveButton,
                                                                  &undoButton, &redoButton, &aChip, &bChip, &copyButton,
                                                                  &settingsButton })
             c->setExplicitFocusOrder (order++);
@@ -343,6 +352,8 @@ namespace corvane
 
     void HeaderBar::timerCallback()
     {
+        monitoringBadge.poll();
+
         const auto edited = processor.getPresetManager().isEdited();
 
         if (edited == presetField->edited)
@@ -405,6 +416,7 @@ namespace corvane
         presetField->setBounds (o + 32, top, 238, b);
         nextButton.setBounds (o + 274, top, 28, b);
         saveButton.setBounds (o + 302, top, 28, b);
+        layoutMonitoringBadge();
     }
 
     juce::Rectangle<int> HeaderBar::presetCluster() const
@@ -468,12 +480,11 @@ namespace corvane
             g.fillPath (word);
         }
 
-        area.removeFromLeft (juce::jmin (area.getWidth(), 10.0f));
-
-        if (area.getWidth() > 0)
+        // While monitoring, its badge stands where the product and maker lines go.
+        if (const auto text = brandTextArea(); text.getWidth() > 0 && ! monitoringBadge.isVisible())
         {
-            auto top = area.withHeight (area.getHeight() * 0.52f);
-            auto bottom = area.withTrimmedTop (top.getHeight());
+            auto top = text.withHeight (text.getHeight() * 0.52f);
+            auto bottom = text.withTrimmedTop (top.getHeight());
             g.setColour (p.text1);
             g.setFont (interfaceFont (14.0f, weight::bold));
             drawFittedLine (g, categoryFor (productName), top, juce::Justification::bottomLeft);
@@ -481,6 +492,27 @@ namespace corvane
             g.setFont (interfaceFont (11.0f, weight::semiBold));
             drawFittedLine (g, makerName(), bottom, juce::Justification::topLeft);
         }
+    }
+
+    juce::Rectangle<float> HeaderBar::brandTextArea() const
+    {
+        // The logo's slot, a gap, the family word's slot and a gap, as paintBrand lays them.
+        auto area = brandArea.toFloat();
+        area.removeFromLeft (juce::jmin (area.getWidth(), 46.0f));
+        area.removeFromLeft (juce::jmin (area.getWidth(), 8.0f));
+        area.removeFromLeft (juce::jmin (area.getWidth(), (float) textWidth (scriptFont (31.0f, true), familyWord) + 8.0f));
+        area.removeFromLeft (juce::jmin (area.getWidth(), 10.0f));
+        return area;
+    }
+
+    void HeaderBar::layoutMonitoringBadge()
+    {
+        // Over the product and maker lines, and into the gap before the presets when the text is long.
+        const auto text = brandTextArea().toNearestInt();
+        const auto room = juce::jmax (0, presetCluster().getX() - 8 - text.getX());
+        const auto height = juce::jmin (24, text.getHeight());
+        monitoringBadge.setBounds (text.getX(), text.getCentreY() - height / 2,
+                                   juce::jmin (room, monitoringBadge.getIdealWidth()), height);
     }
 
     //== Preset browser ================================================================================

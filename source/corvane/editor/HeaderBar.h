@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MonitoringBadge.h"
 #include "PresetBrowser.h"
 #include "corvane/controls/IconButton.h"
 #include "corvane/controls/ToggleChip.h"
@@ -82,6 +83,7 @@ namespace corvane
         ToggleChip& getBChip() noexcept { return bChip; }
         IconButton& getCopyButton() noexcept { return copyButton; }
         IconButton& getSettingsButton() noexcept { return settingsButton; }
+        MonitoringBadge& getMonitoringBadge() noexcept { return monitoringBadge; }
 
         //== juce::Component =========================================================================
         void paint (juce::Graphics&) override;
@@ -92,7 +94,8 @@ namespace corvane
         void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
         //== juce::Timer =============================================================================
-        // The 4 Hz poll of the edited marker: parameter moves send no change messages.
+        // The 4 Hz poll of the edited marker (parameter moves send no change messages) and of the
+        // monitoring badge's changes from other threads.
         void timerCallback() override;
 
     private:
@@ -105,6 +108,9 @@ namespace corvane
         void closeTextPrompt (juce::Component* prompt);
         void showSettingsMenu();
         void paintBrand (juce::Graphics&);
+        // Where the brand block's product and maker lines go, right of the logo and the family word.
+        juce::Rectangle<float> brandTextArea() const;
+        void layoutMonitoringBadge();
         juce::Rectangle<int> presetCluster() const;
 
         CorvaneProcessor& processor;
@@ -114,6 +120,7 @@ namespace corvane
         IconButton prevButton, nextButton, saveButton, undoButton, redoButton;
         ToggleChip aChip, bChip;
         IconButton copyButton, settingsButton;
+        MonitoringBadge monitoringBadge;
 
         std::unique_ptr<PresetBrowser> presetBrowser;
         std::unique_ptr<juce::AlertWindow> textPrompt;

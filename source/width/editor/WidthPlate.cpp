@@ -27,14 +27,16 @@ namespace width
         : lowWidth (parameterOf (p, "lowWidth"), &p.getUndoManager(), "Low Width"),
           midWidth (parameterOf (p, "midWidth"), &p.getUndoManager(), "Mid Width"),
           highWidth (parameterOf (p, "highWidth"), &p.getUndoManager(), "High Width"),
+          stereoize (parameterOf (p, "stereoize"), &p.getUndoManager(), "Stereoize"),
           lowXover (parameterOf (p, crossoverId (1)), &p.getUndoManager(), "Low Xover"),
           highXover (parameterOf (p, crossoverId (2)), &p.getUndoManager(), "High Xover"),
           balance (parameterOf (p, "balance"), &p.getUndoManager(), "Balance", corvane::Knob::Style::bipolar)
     {
-        const std::array<std::pair<corvane::Knob*, const char*>, 6> hints {{
+        const std::array<std::pair<corvane::Knob*, const char*>, numKnobs> hints {{
             { &lowWidth, "Low Width: low-band width. 0% = mono bass (tighter, club-safe). Drag its band on the screen too" },
             { &midWidth, "Mid Width: mid-band width. 0% = mono, 200% = extra wide. Drag its band on the screen too" },
             { &highWidth, "High Width: high-band width. 0% = mono, 200% = extra wide. Drag its band on the screen too" },
+            { &stereoize, "Stereoize: adds width to mono or narrow sources above the low crossover; the mono sum stays the same" },
             { &lowXover, "Low Xover: split between low and mid bands. Drag its line on the screen too" },
             { &highXover, "High Xover: split between mid and high bands. Drag its line on the screen too" },
             { &balance, "Balance: shifts the image left or right" },
@@ -52,9 +54,9 @@ namespace width
         highXover.setTitle ("High Crossover");
     }
 
-    std::array<corvane::Knob*, 6> WidthPlate::getKnobs() noexcept
+    std::array<corvane::Knob*, WidthPlate::numKnobs> WidthPlate::getKnobs() noexcept
     {
-        return { &lowWidth, &midWidth, &highWidth, &lowXover, &highXover, &balance };
+        return { &lowWidth, &midWidth, &highWidth, &stereoize, &lowXover, &highXover, &balance };
     }
 
     juce::Rectangle<int> WidthPlate::innerBounds() const
@@ -71,7 +73,7 @@ namespace width
 
     float WidthPlate::columnWidth() const
     {
-        return ((float) innerBounds().getWidth() - 12.0f) / 6.0f;
+        return ((float) innerBounds().getWidth() - 12.0f) / (float) numKnobs;
     }
 
     void WidthPlate::resized()
@@ -98,11 +100,11 @@ namespace width
         if (! g.clipRegionIntersects (inner))
             return;
 
-        // Engraved dividers: the band widths, the crossovers, and balance read as three groups.
+        // Engraved dividers: the widths with Stereoize, the crossovers, and balance read as three groups.
         const auto col = columnWidth();
         const auto top = (float) inner.getY() + 22.0f, bottom = (float) inner.getY() + 128.0f;
 
-        for (const auto column : { 3, 5 })
+        for (const auto column : { 4, 6 })
         {
             const auto x = (float) inner.getX() + 6.0f + (float) column * col;
             g.setColour (juce::Colours::black.withAlpha (0.55f));

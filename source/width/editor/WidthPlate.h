@@ -9,7 +9,7 @@ namespace width
 {
     class WidthProcessor;
 
-    // The knob plate under the width screen: three band widths, two crossovers and balance.
+    // The knob plate under the width screen: three band widths and Stereoize, two crossovers, and balance.
     class WidthPlate : public juce::Component
     {
     public:
@@ -19,7 +19,8 @@ namespace width
 
         // The face of the plate; the margin around it only holds its shadow.
         juce::Rectangle<int> innerBounds() const;
-        std::array<corvane::Knob*, 6> getKnobs() noexcept;
+        static constexpr int numKnobs = 7;
+        std::array<corvane::Knob*, numKnobs> getKnobs() noexcept;
 
         bool hitTest (int x, int y) override;
         void paint (juce::Graphics&) override;
@@ -29,7 +30,7 @@ namespace width
     private:
         float columnWidth() const;
 
-        corvane::Knob lowWidth, midWidth, highWidth, lowXover, highXover, balance;
+        corvane::Knob lowWidth, midWidth, highWidth, stereoize, lowXover, highXover, balance;
         mirel::PlateRenderer plate;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WidthPlate)

@@ -132,8 +132,9 @@ TEST_F (HeaderFixture, layoutOfTheImagersHeader)
 
     EXPECT_EQ (header().getBrandArea(), juce::Rectangle<int> (12, 8, 300, 34));
 
-    // Ten controls in focus order, each with its hint.
-    EXPECT_EQ (header().getNumChildComponents(), 10);
+    // Ten controls in focus order and the monitoring badge (hidden while nothing is monitored), each with its hint.
+    EXPECT_EQ (header().getNumChildComponents(), 11);
+    EXPECT_FALSE (header().getMonitoringBadge().isVisible());
     for (auto* child : header().getChildren())
         EXPECT_TRUE (child->getProperties()["corvaneHelp"].toString().isNotEmpty()) << child->getTitle();
     EXPECT_EQ (header().getUndoButton().getTitle(), juce::String ("Undo"));

@@ -127,6 +127,7 @@ TEST (EditorAccessibility, everyControlAndReadingHasItsRoleTitleValueAndActions)
         { "Low Width", Role::slider, false, true, false },
         { "Mid Width", Role::slider, false, true, false },
         { "High Width", Role::slider, false, true, false },
+        { "Stereoize", Role::slider, false, true, false },
         { "Low Crossover", Role::slider, false, true, false },
         { "High Crossover", Role::slider, false, true, false },
         { "Balance", Role::slider, false, true, false },

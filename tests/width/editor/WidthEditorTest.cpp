@@ -39,10 +39,10 @@ TEST (WidthEditor, opensAsTheMaterialEditorAtItsBaseLayout)
     EXPECT_EQ (inContent (editor, editor.getMonoChip()).getRight(), 504);
     EXPECT_EQ (editor.getPlate().innerBounds(), juce::Rectangle<int> (32, 32, 680, 150));
 
-    // Knobs: six columns of 111 on the face, the Output knob at the foot of the strip.
+    // Knobs: seven columns of 95 on the face, the Output knob at the foot of the strip.
     const auto knobs = editor.getPlate().getKnobs();
     for (size_t i = 0; i < knobs.size(); ++i)
-        EXPECT_EQ (knobs[i]->getBounds(), juce::Rectangle<int> (juce::roundToInt (38.0f + (float) i * 668.0f / 6.0f), 50, 111, 118));
+        EXPECT_EQ (knobs[i]->getBounds(), juce::Rectangle<int> (juce::roundToInt (38.0f + (float) i * 668.0f / 7.0f), 50, 95, 118));
     EXPECT_EQ (editor.getOutputKnob().getBounds(), juce::Rectangle<int> (8, 340, 60, 86));
 }
 
@@ -391,4 +391,44 @@ TEST (WidthEditor, animatesOnTheDesktopFromDisplayFramesAlone)
 
     editor->removeFromDesktop();
     processor.editorBeingDeleted (editor.get());
+}
+
+TEST (WidthEditor, theMonitoringBadgeNamesWhatIsOnAndOneClickClearsItAll)
+{
+    OpenEditor open;
+    auto& processor = open.processor;
+    auto& badge = open.editor->getHeader().getMonitoringBadge();
+    const auto set = [&processor] (const char* id, float plain)
+    {
+        auto* p = processor.getParameterTree().getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+    };
+
+    EXPECT_FALSE (badge.isVisible());
+
+    const std::pair<std::vector<std::pair<const char*, float>>, const char*> cases[] = {
+        { { { "lowSolo", 1.0f } }, "SOLO" },
+        { { { "lowSolo", 1.0f }, { "highSolo", 1.0f } }, "SOLO" },
+        { { { "listen", 1.0f } }, "MID" },
+        { { { "midSolo", 1.0f }, { "listen", 2.0f } }, "SOLO \xc2\xb7 SIDE" },
+    };
+
+    for (const auto& [settings, text] : cases)
+    {
+        for (const auto& [id, value] : settings)
+            set (id, value);
+
+        EXPECT_TRUE (badge.isVisible()) << text;
+        EXPECT_EQ (badge.getText(), juce::String (juce::CharPointer_UTF8 (text)));
+        EXPECT_LE (badge.getRight(), open.editor->getHeader().getPrevButton().getX()) << "clear of the presets";
+
+        auto handler = badge.createAccessibilityHandler();
+        ASSERT_TRUE (handler->getActions().invoke (juce::AccessibilityActionType::press));
+
+        EXPECT_FALSE (badge.isVisible()) << text;
+        for (const auto* id : { "lowSolo", "midSolo", "highSolo", "listen" })
+            EXPECT_EQ (processor.getParameterTree().getParameter (id)->getValue(), 0.0f) << id;
+    }
+
+    EXPECT_FALSE (processor.getUndoManager().canUndo()) << "monitoring is not an edit";
 }
