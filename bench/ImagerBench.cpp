@@ -16,7 +16,10 @@ namespace
         crossoverSweep,
         match,
         linearBandSplit, // the band split through the linear-phase crossovers
-        linearSweep      // and with the crossovers moving: new filters crossfade in as they come
+        linearSweep,     // and with the crossovers moving: new filters crossfade in as they come
+        stereoize,       // the band split with Stereoize at 100 %
+        midSolo,         // the band split with the mid band soloed: the mid is split too
+        linearMidSolo    // the same through the linear-phase crossovers
     };
 
     juce::RangedAudioParameter& parameter (width::WidthProcessor& processor, const char* id)
@@ -49,13 +52,19 @@ namespace
             for (auto id : { "lowWidth", "midWidth", "highWidth" })
                 set (processor, id, 150.0f);
 
-        const auto linear = scene == Scene::linearBandSplit || scene == Scene::linearSweep;
+        const auto linear = scene == Scene::linearBandSplit || scene == Scene::linearSweep || scene == Scene::linearMidSolo;
         const auto sweeping = scene == Scene::crossoverSweep || scene == Scene::linearSweep;
 
         if (linear)
             set (processor, "phase", 1.0f);
 
-        if (scene == Scene::bandSplit || sweeping || scene == Scene::match || linear)
+        if (scene == Scene::stereoize)
+            set (processor, "stereoize", 100.0f);
+
+        if (scene == Scene::midSolo || scene == Scene::linearMidSolo)
+            set (processor, "midSolo", 1.0f);
+
+        if (scene != Scene::neutral && scene != Scene::uniformWidth)
         {
             set (processor, "lowWidth", 0.0f);
             set (processor, "midWidth", 110.0f);
@@ -140,6 +149,9 @@ BENCHMARK_CAPTURE (imager, crossoverSweep, Scene::crossoverSweep)->Apply (blockS
 BENCHMARK_CAPTURE (imager, match, Scene::match)->Apply (blockSizes);
 BENCHMARK_CAPTURE (imager, linearBandSplit, Scene::linearBandSplit)->Apply (blockSizes);
 BENCHMARK_CAPTURE (imager, linearSweep, Scene::linearSweep)->Apply (blockSizes);
+BENCHMARK_CAPTURE (imager, stereoize, Scene::stereoize)->Apply (blockSizes);
+BENCHMARK_CAPTURE (imager, midSolo, Scene::midSolo)->Apply (blockSizes);
+BENCHMARK_CAPTURE (imager, linearMidSolo, Scene::linearMidSolo)->Apply (blockSizes);
 
 int main (int argc, char** argv)
 {

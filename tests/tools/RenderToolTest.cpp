@@ -403,6 +403,8 @@ TEST_F (RenderTool, settingsTakeNumbersInTheParametersUnitsAndTheirDisplayTexts)
         { { "mono=on" }, "mono On", false },
         { { "mono=1" }, "mono On", false },
         { { "bypass=yes" }, "bypass On", false },
+        { { "stereoize=60" }, "stereoize 60%", false },
+        { { "midSolo=on", "listen=side" }, "midSolo On, listen Side", false },
     };
 
     const auto input = writeTestFile ("in.wav", 2, 16, 44100.0, 4000);
