@@ -72,6 +72,12 @@ namespace width
               "Mono bass, mids +10% and highs +25% wider, through linear-phase crossovers: drum hits keep their shape "
               "and their peaks. Adds 46 to 48 ms of latency, which the host compensates; a very sharp hit can carry "
               "a faint pre-echo below 110 Hz." },
+
+            { "Mono Source Widen", "Mix",
+              { { lowWidth, 0.0f }, { midWidth, 110.0f }, { highWidth, 120.0f }, { xover1, 200.0f }, { xover2, 4000.0f },
+                { stereoize, 60.0f } },
+              "For a mono synth, guitar or keys: Stereoize makes a side for it above 200 Hz, which the mid and high "
+              "widths open a little further, while the low end stays mono. The mono sum is the source's own." },
         };
     }
 }

@@ -31,7 +31,12 @@ namespace corvane
 
     void ToggleChip::parameterChanged (float plainValue)
     {
-        isOn = plainValue >= 0.5f;
+        setOn (plainValue >= 0.5f);
+    }
+
+    void ToggleChip::setOn (bool on)
+    {
+        isOn = on;
         stateGlide.target = isOn ? 1.0f : 0.0f;
         repaint();
     }
@@ -47,9 +52,7 @@ namespace corvane
         }
         else
         {
-            isOn = s;
-            stateGlide.target = s ? 1.0f : 0.0f;
-            repaint();
+            setOn (s);
         }
 
         if (onToggle)

@@ -31,6 +31,10 @@ namespace corvane
         Glide stateGlide { 0.0f, 0.0f, 70.0f };
 
         void toggle();
+
+        // Lights or darkens the chip (gliding there) without running onToggle: for a chip without a
+        // parameter whose state comes from elsewhere.
+        void setOn (bool on);
         int getIdealWidth() const;
 
         // One display frame at time t (seconds); the frame source calls this.

@@ -31,16 +31,38 @@ namespace width
           outputKnob (parameterOf (p, "output"), &p.getUndoManager(), "Output", corvane::Knob::Style::bipolar),
           strip (p.getOutputMeter(), { &outputKnob }, "Peak"),
           monoChip ("Mono Check", &parameterOf (p, "mono"), &p.getUndoManager()),
-          linearPhaseChip ("Linear Phase", &parameterOf (p, "phase"), &p.getUndoManager())
+          linearPhaseChip ("Linear Phase", &parameterOf (p, "phase"), &p.getUndoManager()),
+          listenMidChip ("Mid", nullptr, nullptr),
+          listenSideChip ("Side", nullptr, nullptr),
+          listenAttachment (parameterOf (p, ids::listen), [this] (float mode)
+          {
+              listenMidChip.setOn ((int) mode == (int) ListenMode::mid);
+              listenSideChip.setOn ((int) mode == (int) ListenMode::side);
+          }, nullptr)
     {
         auto& content = getContent();
         content.addAndMakeVisible (screen);
         content.addAndMakeVisible (plate);
         content.addAndMakeVisible (strip);
 
-        // Tab goes header, screen, plate, strip, footer, though the strip starts above the plate.
+        for (auto [chip, mode] : { std::pair { &listenMidChip, ListenMode::mid }, std::pair { &listenSideChip, ListenMode::side } })
+        {
+            content.addAndMakeVisible (*chip);
+            chip->onToggle = [this, mode = mode] (bool on)
+            {
+                listenAttachment.setValueAsCompleteGesture ((float) (on ? mode : ListenMode::stereo));
+            };
+        }
+
+        listenMidChip.setTitle ("Listen Mid");
+        listenSideChip.setTitle ("Listen Side");
+        corvane::setHelpHint (listenMidChip, "Mid: hear only what left and right share, in both speakers (monitoring only)");
+        corvane::setHelpHint (listenSideChip, "Side: hear only what differs between left and right, in both speakers (monitoring only)");
+        listenAttachment.sendInitialUpdate();
+
+        // Tab goes header, Listen, screen, plate, strip, footer, though the strip starts above the plate.
         int order = 2;
-        for (auto* region : std::initializer_list<juce::Component*> { &screen, &plate, &strip })
+        for (auto* region : std::initializer_list<juce::Component*> { &listenMidChip, &listenSideChip, &screen, &plate, &strip })
             region->setExplicitFocusOrder (order++);
 
         const auto finish = [&p] { return mirel::finishOf (p.getParameterTree().state); };
@@ -81,5 +103,10 @@ namespace width
         plate.setBounds (x - 10, y + h - 200, w < 77 ? 0 : w - 76, 214);
         screen.setLayout (h - plateRise);
         strip.setBounds (x + w - 98, y + 18, 76, juce::jmax (0, h - 36));
+
+        // Over the scope's top left corner, clear of its arc.
+        const auto chipHeight = 22;
+        listenMidChip.setBounds (x + 26, y + 16, listenMidChip.getIdealWidth(), chipHeight);
+        listenSideChip.setBounds (listenMidChip.getRight() + 4, y + 16, listenSideChip.getIdealWidth(), chipHeight);
     }
 }

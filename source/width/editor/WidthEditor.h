@@ -7,6 +7,7 @@
 #include "corvane/controls/ToggleChip.h"
 #include "corvane/editor/CorvaneEditor.h"
 #include "corvane/mirel/OutputStrip.h"
+#include "width/WidthParameters.h"
 
 namespace width
 {
@@ -30,6 +31,7 @@ namespace width
         corvane::Knob& getOutputKnob() noexcept { return outputKnob; }
         corvane::ToggleChip& getMonoChip() noexcept { return monoChip; }
         corvane::ToggleChip& getLinearPhaseChip() noexcept { return linearPhaseChip; }
+        corvane::ToggleChip& getListenChip (ListenMode mode) noexcept { return mode == ListenMode::mid ? listenMidChip : listenSideChip; }
 
     private:
         WidthScreen screen;
@@ -37,6 +39,10 @@ namespace width
         corvane::Knob outputKnob;
         mirel::OutputStrip strip;
         corvane::ToggleChip monoChip, linearPhaseChip;
+
+        // Listen: Mid and Side over the scope, lit for the mode they play; neither lit is Stereo.
+        corvane::ToggleChip listenMidChip, listenSideChip;
+        juce::ParameterAttachment listenAttachment;
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (WidthEditor)
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WidthEditor)

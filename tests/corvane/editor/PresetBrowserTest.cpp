@@ -168,15 +168,15 @@ TEST_F (PresetBrowserFixture, arrowsAndPagesMoveTheSelectionWithoutWrapping)
         const char* expected;
     };
 
-    // 16 presets: 13 factory in their groups, then Alpha, Beta, Gamma.
+    // 17 presets: 14 factory in their groups, then Alpha, Beta, Gamma.
     const Step steps[] = {
         { juce::KeyPress::upKey, "Safe Master Widen" },
         { juce::KeyPress::downKey, "Master Widen" },
-        { juce::KeyPress::pageDownKey, "Drum Bus Spread" },
+        { juce::KeyPress::pageDownKey, "Mono Source Widen" },
         { juce::KeyPress::pageDownKey, "Gamma" },
         { juce::KeyPress::downKey, "Gamma" },
-        { juce::KeyPress::pageUpKey, "Focus Centre" },
-        { juce::KeyPress::upKey, "Wide Pads" },
+        { juce::KeyPress::pageUpKey, "Airy Top" },
+        { juce::KeyPress::upKey, "Focus Centre" },
         { juce::KeyPress::pageUpKey, "Safe Master Widen" },
     };
 

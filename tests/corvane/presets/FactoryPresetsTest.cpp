@@ -15,7 +15,7 @@ TEST (FactoryPresets, eachPresetResultsInItsTabledSettingsWhateverCameBefore)
     struct Expected
     {
         const char* name;
-        float low, mid, high, xover1, xover2, output, phase = 0.0f;
+        float low, mid, high, xover1, xover2, output, phase = 0.0f, stereoize = 0.0f;
     };
 
     const Expected table[] = {
@@ -32,6 +32,7 @@ TEST (FactoryPresets, eachPresetResultsInItsTabledSettingsWhateverCameBefore)
         { "Super Wide", 0, 150, 200, 120, 3000, -0.5f },
         { "Vintage Narrow", 0, 45, 55, 150, 4000, 0 },
         { "Linear Master Widen", 0, 110, 125, 110, 5000, 0, 1 },
+        { "Mono Source Widen", 0, 110, 120, 200, 4000, 0, 0, 60 },
     };
 
     ASSERT_EQ (presets.getEntries().size(), std::size (table));
@@ -56,6 +57,7 @@ TEST (FactoryPresets, eachPresetResultsInItsTabledSettingsWhateverCameBefore)
         EXPECT_NEAR (plain (processor, "xover2"), e.xover2, e.xover2 * 1.0e-5f) << e.name;
         EXPECT_FLOAT_EQ (plain (processor, "output"), e.output) << e.name;
         EXPECT_EQ (plain (processor, "phase"), e.phase) << e.name;
+        EXPECT_FLOAT_EQ (plain (processor, "stereoize"), e.stereoize) << e.name;
         EXPECT_FLOAT_EQ (plain (processor, "balance"), 0.0f) << e.name;
         EXPECT_EQ (plain (processor, "mono"), 0.0f) << e.name;
         EXPECT_EQ (plain (processor, "bypass"), bypass) << e.name;

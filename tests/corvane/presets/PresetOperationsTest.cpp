@@ -49,13 +49,13 @@ TEST_F (PresetOperations, stepStartsAtEitherEndAndWrapsAroundTheWholeList)
     EXPECT_EQ (processor->getPresetName(), juce::String ("Safe Master Widen"));
 
     presets.step (-1);
-    EXPECT_EQ (processor->getPresetName(), juce::String ("Linear Master Widen"));
+    EXPECT_EQ (processor->getPresetName(), juce::String ("Mono Source Widen"));
     presets.step (1);
     EXPECT_EQ (processor->getPresetName(), juce::String ("Safe Master Widen"));
 
     presets.loadInit();
     presets.step (-1);
-    EXPECT_EQ (processor->getPresetName(), juce::String ("Linear Master Widen"));
+    EXPECT_EQ (processor->getPresetName(), juce::String ("Mono Source Widen"));
 
     ASSERT_TRUE (presets.savePreset ("Zed"));
     presets.loadDefault();
@@ -179,7 +179,7 @@ TEST_F (PresetOperations, rowsGroupFavouritesAndCategoriesOrListMatchesFavourite
         entry ("Linear Master Widen"),
         header ("Bass"), entry ("Mono Bass"),
         header ("Guitar"), entry ("Wide Guitars"),
-        header ("Mix"), entry ("Wide Pads"), entry ("Focus Centre"), entry ("Airy Top"),
+        header ("Mix"), entry ("Wide Pads"), entry ("Focus Centre"), entry ("Airy Top"), entry ("Mono Source Widen"),
         header ("Drums"), entry ("Drum Bus Spread"),
         header ("Vocals"), entry ("Vocal Bus Air"),
         header ("Creative"), entry ("Super Wide"), entry ("Vintage Narrow"),

@@ -119,6 +119,8 @@ TEST (EditorAccessibility, everyControlAndReadingHasItsRoleTitleValueAndActions)
         { "Compare B", Role::toggleButton, true, false, false },
         { "Copy A to B (or B to A)", Role::button, true, false, false },
         { "Settings", Role::button, true, false, false },
+        { "Listen Mid", Role::toggleButton, true, false, false },
+        { "Listen Side", Role::toggleButton, true, false, false },
         { "Vectorscope", Role::image, false, true, true },
         { "Correlation", Role::staticText, false, true, true },
         { "Low spread", Role::staticText, false, true, true },
@@ -308,7 +310,10 @@ TEST (EditorAccessibility, tabVisitsHeaderScreenPlateStripAndFooterInOrderOnVisi
 
     const auto regionOf = [&] (juce::Component* c)
     {
+        // The Listen chips stand over the screen and count as part of it.
         const std::pair<juce::Component*, int> regions[] = { { &editor.getHeader(), 0 }, { &editor.getScreen(), 1 },
+                                                             { &editor.getListenChip (width::ListenMode::mid), 1 },
+                                                             { &editor.getListenChip (width::ListenMode::side), 1 },
                                                              { &editor.getPlate(), 2 }, { &editor.getStrip(), 3 },
                                                              { &editor.getFooter(), 4 } };
         for (const auto& [region, index] : regions)

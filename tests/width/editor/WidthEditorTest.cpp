@@ -432,3 +432,36 @@ TEST (WidthEditor, theMonitoringBadgeNamesWhatIsOnAndOneClickClearsItAll)
 
     EXPECT_FALSE (processor.getUndoManager().canUndo()) << "monitoring is not an edit";
 }
+
+TEST (WidthEditor, theListenChipsPlayMidOrSideAndNeitherLitIsStereo)
+{
+    OpenEditor open;
+    auto& listen = *open.processor.getParameterTree().getParameter ("listen");
+    auto& mid = open.editor->getListenChip (width::ListenMode::mid);
+    auto& side = open.editor->getListenChip (width::ListenMode::side);
+    const auto mode = [&listen] { return juce::roundToInt (listen.convertFrom0to1 (listen.getValue())); };
+
+    // Press, press the other, press it again: Mid, Side, Stereo, with the chips lit to match.
+    const std::tuple<corvane::ToggleChip*, int, bool, bool> presses[] = {
+        { &mid, 1, true, false }, { &side, 2, false, true }, { &side, 0, false, false },
+    };
+
+    for (const auto& [chip, expected, midLit, sideLit] : presses)
+    {
+        chip->toggle();
+        EXPECT_EQ (mode(), expected);
+        EXPECT_EQ (mid.isOn, midLit) << expected;
+        EXPECT_EQ (side.isOn, sideLit) << expected;
+    }
+
+    // The host or a reopened session sets it: the chips follow.
+    listen.setValueNotifyingHost (listen.convertTo0to1 (1.0f));
+    EXPECT_TRUE (mid.isOn);
+    EXPECT_FALSE (side.isOn);
+    EXPECT_FALSE (open.processor.getUndoManager().canUndo());
+
+    // Over the scope's top left corner, under the header and well left of the bands.
+    EXPECT_EQ (inContent (*open.editor, mid).getTopLeft(), juce::Point<int> (26, 68));
+    EXPECT_EQ (inContent (*open.editor, side).getX(), inContent (*open.editor, mid).getRight() + 4);
+    EXPECT_LT (inContent (*open.editor, side).getRight(), 160);
+}
