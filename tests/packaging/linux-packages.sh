@@ -86,6 +86,9 @@ case $command in
         check "lv2info: e-mail" matches "$lv2" 'Author Email: +mailto:support@ostrelle\.com'
         check "lv2info: homepage" matches "$lv2" 'Author Homepage: +https://ostrelle\.com/'
         check "LV2 version" contains "$(cat "$work/root/usr/lib/lv2/Vornel Imager.lv2/dsp.ttl")" "doap:revision \"$version\""
+        for id in phase stereoize lowSolo midSolo highSolo listen; do
+            check "LV2 parameter $id" contains "$(cat "$work/root/usr/lib/lv2/Vornel Imager.lv2/dsp.ttl")" "plug:$id"
+        done
         check "SHA256SUMS lists both artefacts" equals "$(cut -d' ' -f3 "$work/dist/SHA256SUMS" | LC_ALL=C sort | paste -sd' ')" \
             "$(basename "$archive") $(basename "$deb")"
         check "SHA256SUMS verifies" checksums_verify
