@@ -237,14 +237,15 @@ TEST (EditorAccessibility, aScreenReaderWorksParametersAndSwitchesAndUndoTakesIt
 TEST (EditorAccessibility, readingsFollowTheAudioAndNeverFloodAScreenReader)
 {
     ShownEditor shown;
-    auto& screen = shown.editor->getScreen();
+    auto& scope = shown.editor->getScreen().getScope();
+    auto& bands = shown.editor->getScreen().getBands();
     auto& strip = shown.editor->getStrip();
 
-    std::vector<corvane::AccessibleReading*> readings { &screen.getScopeReading(), &screen.getCorrelationReading(),
+    std::vector<corvane::AccessibleReading*> readings { &scope.getScopeReading(), &scope.getCorrelationReading(),
                                                          &strip.getPeakReading(), &strip.getLevelReading (0),
                                                          &strip.getLevelReading (1) };
     for (int band = 0; band < 3; ++band)
-        readings.push_back (&screen.getSpreadReading (band));
+        readings.push_back (&bands.getSpreadReading (band));
 
     const auto notifications = [&]
     {
@@ -269,11 +270,11 @@ TEST (EditorAccessibility, readingsFollowTheAudioAndNeverFloodAScreenReader)
 
     // The numbers a sighted user reads off the screen: noise wider than mono, the peak where the noise's
     // largest sample lies (0.3 x 0.8 = 0.24, -12.4 dBFS).
-    const auto correlation = screen.getCorrelationReading().read();
+    const auto correlation = scope.getCorrelationReading().read();
     ASSERT_TRUE (correlation.number.has_value());
     EXPECT_GT (*correlation.number, 0.0);
     EXPECT_LT (*correlation.number, 0.9);
-    EXPECT_TRUE (screen.getSpreadReading (1).read().text.startsWith ("in ")) << screen.getSpreadReading (1).read().text;
+    EXPECT_TRUE (bands.getSpreadReading (1).read().text.startsWith ("in ")) << bands.getSpreadReading (1).read().text;
     ASSERT_TRUE (strip.getPeakReading().read().number.has_value());
     EXPECT_NEAR (*strip.getPeakReading().read().number, -12.4, 1.0);
 
@@ -286,7 +287,7 @@ TEST (EditorAccessibility, readingsFollowTheAudioAndNeverFloodAScreenReader)
     const auto settled = notifications();
     dispatchMessages (1000);
     EXPECT_EQ (notifications(), settled);
-    EXPECT_EQ (screen.getCorrelationReading().read().text, "no signal");
+    EXPECT_EQ (scope.getCorrelationReading().read().text, "no signal");
 }
 
 TEST (EditorAccessibility, tabVisitsHeaderScreenPlateStripAndFooterInOrderOnVisibleControlsOnly)

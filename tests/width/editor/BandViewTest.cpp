@@ -1,0 +1,340 @@
+// The band view: the band columns and crossover lines with their dragging, hover and hints, and each band's
+// measured spread. Points in the tables are given in the screen's coordinates, as the pictures show them.
+#include "ScreenTestSupport.h"
+
+using namespace screen_test;
+using corvane::test::leftButton;
+using corvane::test::mouseAt;
+using Target = width::BandView::Target;
+
+namespace
+{
+    const juce::String scopeHint = "Vectorscope: up = mono, sideways = wide. Correlation below 0 = phase problems in mono";
+    const juce::String crossoverHint = "Crossover: drag the line or its circle sideways, Shift = fine, double-click = default";
+    const juce::String midHint = "Mid width: drag the band up or down (0% = mono), Shift = fine, double-click = 100%";
+}
+
+//== Layout and geometry =============================================================================
+
+TEST_F (ScreenFixture, bandLayoutFigures)
+{
+    EXPECT_FLOAT_EQ (bands.getBaseline(), 272.0f);
+    EXPECT_FLOAT_EQ (bands.getFullHeight(), 250.0f);
+
+    // The axis spans 20 Hz to 20 kHz; the default crossovers sit on their lines.
+    EXPECT_FLOAT_EQ (onScreen (bands.xForFrequency (20.0f)), 322.0f);
+    EXPECT_NEAR (onScreen (bands.xForFrequency (20000.0f)), 702.0f, 1.0e-3f);
+    EXPECT_NEAR (onScreen (bands.crossoverX (0)), 432.8f, 0.05f);
+    EXPECT_NEAR (onScreen (bands.crossoverX (1)), 613.5f, 0.05f);
+}
+
+TEST_F (ScreenFixture, theHighLineNeverSitsLeftOfTheLowOne)
+{
+    setPlain ("xover1", 1000.0f);
+    setPlain ("xover2", 1000.0f);
+    EXPECT_FLOAT_EQ (bands.crossoverX (1), bands.crossoverX (0));
+    EXPECT_FLOAT_EQ (bands.getCrossoverHz (0), 1000.0f);
+}
+
+TEST_F (ScreenFixture, hitTestOrder)
+{
+    struct Case { juce::Point<float> at; Target expected; const char* what; };
+    const Case cases[] = {
+        { at (432.8f, 100), { Target::crossover, 0 }, "on the low line" },
+        { at (438.0f, 100), { Target::crossover, 0 }, "within 6 px wins over the mid band" },
+        { at (427.5f, 100), { Target::crossover, 0 }, "within 6 px wins over the low band" },
+        { at (439.5f, 100), { Target::band, 1 }, "beyond 6 px is the mid band" },
+        { at (613.5f, 24), { Target::crossover, 1 }, "the high line's circle" },
+        { at (622.0f, 30), { Target::crossover, 1 }, "near the circle" },
+        { at (400, 200), { Target::band, 0 }, "low band column" },
+        { at (700, 100), { Target::band, 2 }, "high band column" },
+        { at (593.5f, 147), { Target::band, 1 }, "mid band handle" },
+        { at (500, 276), { Target::band, 1 }, "4 px below the baseline" },
+        { at (500, 280), {}, "below the band area" },
+        { at (500, 5), {}, "above the band area" },
+        { at (160, 150), {}, "the scope" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (bands.findTarget (c.at), c.expected) << c.what;
+}
+
+//== Dragging =======================================================================================
+
+TEST_F (Pointer, bandDragIsOneGestureAndOneUndoStepWithShiftFineAndClamping)
+{
+    press (at (520, 200));
+    EXPECT_EQ (bands.getDrag(), (Target { Target::band, 1 }));
+
+    dragTo (at (520, 175)); // 25 px up at 0.8 % a pixel
+    EXPECT_NEAR (plain ("midWidth"), 120.0f, 1.0e-3f);
+
+    dragTo (at (520, 165), true); // Shift: 0.12 % a pixel
+    EXPECT_NEAR (plain ("midWidth"), 121.2f, 1.0e-3f);
+
+    dragTo (at (520, 1000)); // far down: stops at 0 %
+    EXPECT_FLOAT_EQ (plain ("midWidth"), 0.0f);
+    EXPECT_EQ (width::BandView::bandLabel (bands.getWidthPercent (1)), "MONO");
+
+    dragTo (at (520, 990)); // the clamped value is where moving back starts
+    EXPECT_NEAR (plain ("midWidth"), 8.0f, 1.0e-3f);
+
+    release (at (520, 990));
+    EXPECT_EQ (bands.getDrag(), Target {});
+    EXPECT_EQ (counter.begun, 1);
+    EXPECT_EQ (counter.ended, 1);
+    EXPECT_EQ (undoSteps(), 1);
+
+    processor.getUndoManager().undo();
+    EXPECT_FLOAT_EQ (plain ("midWidth"), 100.0f);
+}
+
+TEST_F (Pointer, crossoverDragStopsAtItsRangeAndTheLineWaitsForThePointerOnTheWayBack)
+{
+    const auto start = bands.crossoverX (0);
+    press ({ start, 100 });
+    ASSERT_EQ (bands.getDrag(), (Target { Target::crossover, 0 }));
+
+    dragTo ({ start - 300, 100 });
+    EXPECT_FLOAT_EQ (plain ("xover1"), 40.0f);
+
+    // Still left of the 40 Hz position: nothing moves.
+    dragTo ({ bands.xForFrequency (40.0f) - 10.0f, 100 });
+    EXPECT_FLOAT_EQ (plain ("xover1"), 40.0f);
+
+    dragTo ({ bands.xForFrequency (60.0f), 100 });
+    EXPECT_NEAR (plain ("xover1"), 60.0f, 0.01f);
+
+    // Shift: the pointer's 20 px move the line 3 px.
+    const auto before = bands.crossoverX (0);
+    dragTo ({ bands.xForFrequency (60.0f) + 20.0f, 100 }, true);
+    EXPECT_NEAR (bands.crossoverX (0), before + 3.0f, 0.01f);
+
+    release (at (0, 100));
+    EXPECT_EQ (counter.begun, 1);
+    EXPECT_EQ (counter.ended, 1);
+    EXPECT_EQ (undoSteps(), 1);
+}
+
+TEST_F (Pointer, coincidentLinesGrabTheLowCrossoverWhichCanOnlyMoveLeft)
+{
+    setPlain ("xover1", 1000.0f);
+    setPlain ("xover2", 1000.0f);
+    const auto x = bands.xForFrequency (1000.0f);
+
+    press ({ x, 150 });
+    EXPECT_EQ (bands.getDrag(), (Target { Target::crossover, 0 }));
+    dragTo ({ x + 40, 150 });
+    EXPECT_FLOAT_EQ (plain ("xover1"), 1000.0f);
+    dragTo ({ x - 40, 150 });
+    EXPECT_LT (plain ("xover1"), 1000.0f);
+    release ({ x - 40, 150 });
+
+    // Apart again, the high line is reachable.
+    EXPECT_EQ (bands.findTarget ({ x, 150 }), (Target { Target::crossover, 1 }));
+    EXPECT_FLOAT_EQ (plain ("xover2"), 1000.0f);
+}
+
+TEST_F (Pointer, doubleClickRestoresTheDefaultAsOneStep)
+{
+    // Bands are clicked low in their columns; crossovers on their lines once moved.
+    struct Case { const char* id; float edited, expected, bandX; };
+    const Case cases[] = { { "lowWidth", 30.0f, 100.0f, 380.0f }, { "midWidth", 150.0f, 100.0f, 520.0f },
+                           { "highWidth", 200.0f, 100.0f, 660.0f }, { "xover1", 300.0f, 150.0f, 0.0f },
+                           { "xover2", 8000.0f, 4000.0f, 0.0f } };
+
+    for (const auto& c : cases)
+    {
+        editPlain (c.id, c.edited);
+        processor.getUndoManager().clearUndoHistory();
+
+        const auto on = c.bandX > 0.0f ? at (c.bandX, 260.0f) : juce::Point<float> (bands.xForFrequency (c.edited), 60.0f);
+        doubleClick (on);
+        EXPECT_NEAR (plain (c.id), c.expected, 1.0e-3f) << c.id;
+        EXPECT_EQ (undoSteps(), 1) << c.id;
+    }
+
+    // A double-click on the scope changes nothing.
+    processor.getUndoManager().clearUndoHistory();
+    doubleClick (at (160, 150));
+    EXPECT_EQ (undoSteps(), 0);
+}
+
+TEST_F (Pointer, destroyingTheScreenMidDragEndsTheGesture)
+{
+    auto owned = std::make_unique<width::WidthScreen> (processor);
+    owned->setSize (820, 476);
+    auto& ownedBands = owned->getBands();
+    const auto from = ownedBands.getLocalPoint (owned.get(), juce::Point<float> (660, 200));
+    const auto to = ownedBands.getLocalPoint (owned.get(), juce::Point<float> (660, 150));
+    ownedBands.mouseDown (mouseAt (ownedBands, from, leftButton, from));
+    ownedBands.mouseDrag (mouseAt (ownedBands, to, leftButton, from));
+    EXPECT_NEAR (plain ("highWidth"), 140.0f, 1.0e-3f);
+
+    owned.reset();
+    EXPECT_EQ (counter.begun, 1);
+    EXPECT_EQ (counter.ended, 1);
+    EXPECT_EQ (undoSteps(), 1);
+    EXPECT_NEAR (plain ("highWidth"), 140.0f, 1.0e-3f);
+}
+
+TEST_F (Pointer, aPressOnNothingStartsNoGesture)
+{
+    press (at (160, 150));
+    dragTo (at (500, 100));
+    release (at (500, 100));
+    EXPECT_EQ (counter.begun, 0);
+    EXPECT_EQ (counter.ended, 0);
+    EXPECT_EQ (undoSteps(), 0);
+}
+
+//== Hover and hints ================================================================================
+
+TEST_F (Pointer, hintsFollowTheHoveredItemAndTheDraggedOneDuringADrag)
+{
+    EXPECT_EQ (hint(), scopeHint);
+    EXPECT_EQ (screen.getDescription(), scopeHint);
+
+    struct Case { juce::Point<float> at; juce::String expected; };
+    const Case cases[] = {
+        { at (380, 200), "Low width: drag the band up or down (0% = mono), Shift = fine, double-click = 100%" },
+        { at (520, 200), midHint },
+        { at (660, 200), "High width: drag the band up or down (0% = mono), Shift = fine, double-click = 100%" },
+        { at (613.5f, 24), crossoverHint },
+        { at (160, 150), scopeHint },
+    };
+
+    for (const auto& c : cases)
+    {
+        move (c.at);
+        EXPECT_EQ (hint(), c.expected) << c.at.toString();
+    }
+
+    // During a drag the dragged band keeps the hint, even over the scope and after the pointer leaves.
+    move (at (520, 200));
+    press (at (520, 200));
+    dragTo (at (160, 150));
+    bands.mouseExit (mouseAt (bands, at (-5, 150), leftButton, down));
+    EXPECT_EQ (hint(), midHint);
+    EXPECT_EQ (bands.getHover(), (Target { Target::band, 1 }));
+
+    release (at (160, 150));
+    EXPECT_EQ (hint(), scopeHint);
+
+    move (at (613.5f, 100));
+    EXPECT_TRUE (bands.getMouseCursor() == juce::MouseCursor::LeftRightResizeCursor);
+    move (at (520, 200));
+    EXPECT_TRUE (bands.getMouseCursor() == juce::MouseCursor::UpDownResizeCursor);
+    move (at (613.5f, 100));
+    bands.mouseExit (mouseAt (bands, at (900, 100), {}, at (900, 100)));
+    EXPECT_EQ (bands.getHover(), Target {});
+    EXPECT_EQ (hint(), scopeHint);
+}
+
+//== Labels ===========================================================================================
+
+TEST (BandViewLabels, bandLabels)
+{
+    struct Case { float percent; const char* expected; };
+    for (const auto& c : { Case { 0.0f, "MONO" }, Case { 0.4f, "MONO" }, Case { 0.6f, "1 %" }, Case { 99.6f, "100 %" },
+                           Case { 150.0f, "150 %" }, Case { 200.0f, "200 %" } })
+        EXPECT_EQ (width::BandView::bandLabel (c.percent), c.expected) << c.percent;
+}
+
+TEST_F (ScreenFixture, theHundredMarkHidesWhileTheHighBandIsWithin22Pixels)
+{
+    // 1.25 px a percent at the base layout: 22 px are 17.6 %.
+    struct Case { float high; bool shown; };
+    for (const auto& c : { Case { 100.0f, false }, Case { 110.0f, false }, Case { 117.0f, false }, Case { 118.0f, true },
+                           Case { 150.0f, true }, Case { 83.0f, false }, Case { 82.0f, true }, Case { 0.0f, true } })
+    {
+        setPlain ("highWidth", c.high);
+        EXPECT_EQ (bands.showsHundredMark(), c.shown) << c.high;
+    }
+}
+
+TEST_F (ScreenFixture, theBandHintShowsOnlyWhileAllWidthsReadAsHundred)
+{
+    silentFrames (60);
+    EXPECT_GT (bands.getNeutralGlide().current, 0.95f);
+
+    setPlain ("lowWidth", 100.4f); // still reads 100
+    silentFrames (1);
+    EXPECT_FLOAT_EQ (bands.getNeutralGlide().target, 1.0f);
+
+    setPlain ("lowWidth", 101.0f);
+    silentFrames (60);
+    EXPECT_FLOAT_EQ (bands.getNeutralGlide().target, 0.0f);
+    EXPECT_LT (bands.getNeutralGlide().current, 0.05f);
+}
+
+//== Measured spread ==================================================================================
+
+namespace
+{
+    // Per band a tone in the mid and an unrelated one a fifth as loud in the side: 20 % spread in every band.
+    screen_test::Signal fifthAsWideInEveryBand()
+    {
+        return [] (int i)
+        {
+            const auto t = juce::MathConstants<double>::twoPi * i / screen_test::rate;
+            const auto m = 0.25 * (std::sin (60.0 * t) + std::sin (900.0 * t) + std::sin (9000.0 * t));
+            const auto s = 0.05 * (std::sin (71.0 * t + 1.0) + std::sin (1130.0 * t + 2.0) + std::sin (10500.0 * t + 0.5));
+            return std::pair<float, float> { (float) (m + s), (float) (m - s) };
+        };
+    }
+}
+
+TEST_F (ScreenFixture, eachBandShowsItsMeasuredOutputBesideTheInputAndFadesInSilence)
+{
+    setPlain ("lowWidth", 0.0f);
+    setPlain ("highWidth", 200.0f);
+    frames (90, fifthAsWideInEveryBand());
+
+    struct Expected { int band; float in, out; };
+    for (const auto& e : { Expected { 0, 20.0f, 0.0f }, Expected { 1, 20.0f, 20.0f }, Expected { 2, 20.0f, 40.0f } })
+    {
+        EXPECT_NEAR (bands.getInputSpread (e.band).spread, e.in, 2.0f) << e.band;
+        EXPECT_NEAR (bands.getOutputSpread (e.band).spread, e.out, 2.0f) << e.band;
+        EXPECT_GT (bands.getSpreadPresence (e.band), 0.95f) << e.band;
+    }
+
+    // The high band's marker is painted at 40 % of the band scale, its input ghost at 20 %.
+    // The markers' ink is the one tinted thing on the band side: blue well above red.
+    const auto markerInk = [] (juce::Colour c) { return (int) c.getBlue() - (int) c.getRed() > 20; };
+    const auto marker = bands.spreadMarkerArea (2);
+    const auto rowsWithInk = [&] (const juce::Image& image)
+    {
+        std::vector<float> rows;
+        const auto x = juce::roundToInt (2.0f * onScreen (marker.getCentreX()));
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            if (markerInk (image.getPixelAt (x, y)))
+                rows.push_back ((float) y / 2.0f);
+
+        return rows;
+    };
+
+    const auto rows = rowsWithInk (corvane::test::paintToImage (screen, 2.0f));
+    ASSERT_FALSE (rows.empty());
+    EXPECT_NEAR (rows.front(), bands.spreadY (40.0f) - 1.25f, 1.0f);
+    EXPECT_NEAR (rows.back(), bands.spreadY (20.0f), 1.0f);
+
+    // Hovering the marker names both readings; pressing it works the band.
+    const auto on = marker.getCentre();
+    bands.mouseMove (mouseAt (bands, on, {}, on));
+    EXPECT_EQ (bands.getHover(), (Target { Target::spread, 2 }));
+    EXPECT_TRUE (hint().startsWith ("High spread, measured")) << hint();
+    EXPECT_EQ (width::BandView::spreadTag (bands.getInputSpread (2), bands.getOutputSpread (2)),
+               juce::String (juce::CharPointer_UTF8 ("IN 20 %  \xe2\x86\x92  OUT 40 %")));
+    bands.mouseDown (mouseAt (bands, on, leftButton, on));
+    EXPECT_EQ (bands.getDrag(), (Target { Target::band, 2 }));
+    bands.mouseUp (mouseAt (bands, on, {}, on));
+
+    // Processed digital silence: the markers fade out (half a second, then the fade) and nothing of them is drawn.
+    frames (180, [] (int) { return std::pair<float, float> {}; });
+    for (int band = 0; band < 3; ++band)
+        EXPECT_EQ (bands.getSpreadPresence (band), 0.0f) << band;
+
+    EXPECT_TRUE (rowsWithInk (corvane::test::paintToImage (screen, 2.0f)).empty());
+}
