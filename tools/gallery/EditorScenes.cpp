@@ -189,6 +189,13 @@ namespace
                                                    juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false));
                 d.play (Signal::wideMix, 2);
             } },
+        { "editor-solo", 1.0f, [] (EditorDriver& d)
+            {
+                // Two bands heard alone: their S buttons lit, the low one dark.
+                d.setParameter ("midSolo", 1.0f);
+                d.setParameter ("highSolo", 1.0f);
+                d.play (Signal::wideMix, 90);
+            } },
         { "editor-linear-phase", 1.0f, [] (EditorDriver& d)
             {
                 d.setParameter ("phase", 1.0f);

@@ -36,6 +36,15 @@ namespace width
             g.fillPath (p);
         }
 
+        // A band's width label.
+        constexpr float labelSize = 12.0f;
+        constexpr int labelWeight = 3;
+
+        juce::Font labelFont()
+        {
+            return corvane::interfaceFont (labelSize, labelWeight);
+        }
+
         const char* const parameterIds[] = { ids::lowWidth, ids::midWidth, ids::highWidth, ids::xover1, ids::xover2 };
 
         const char* bandName (int band)
@@ -72,8 +81,14 @@ namespace width
                 }, juce::Range<double> (0.0, 200.0));
             corvane::setHelpHint (*reading, spreadHint (band));
 
-            // Low to high, as the eye reads the bands.
-            reading->setExplicitFocusOrder (band + 1);
+            auto& solo = solos[(size_t) band];
+            solo = std::make_unique<SoloButton> (*processor.getParameterTree().getParameter (ids::solos[band]),
+                                                 &processor.getUndoManager());
+
+            // Column by column, low to high, and in each its solo above its reading.
+            solo->setExplicitFocusOrder (2 * band + 1);
+            reading->setExplicitFocusOrder (2 * band + 2);
+            addAndMakeVisible (*solo);
             addAndMakeVisible (*reading);
         }
 
@@ -96,7 +111,7 @@ namespace width
                 else
                 {
                     crossovers[i - 3] = value;
-                    layoutReadings();
+                    layoutChildren();
                 }
 
                 repaintBands();
@@ -141,19 +156,27 @@ namespace width
         baseline = bandArea.getY() + bandArea.getHeight() - 22.0f;
         fullHeight = baseline - bandArea.getY() - 12.0f;
 
-        layoutReadings();
+        layoutChildren();
         repaint();
     }
 
-    void BandView::layoutReadings()
+    void BandView::layoutChildren()
     {
-        // A band's column, under the crossover circles so its focus ring clears them.
         for (int band = 0; band < 3; ++band)
         {
             const auto geometry = bandGeometry (band);
+
+            // A band's column, under the crossover circles so its focus ring clears them.
             spreadReadings[(size_t) band]->setBounds (
                 juce::Rectangle<float>::leftTopRightBottom (geometry.left, bandArea.getY() + 22.0f, geometry.right, baseline)
                     .getSmallestIntegerContainer());
+
+            // Above the band area's top edge, where no mark reaches: the label is centred and the handle on the
+            // right, so the left part stays free at every width; right of the crossover circle's reach.
+            const auto half = 0.5f * (float) SoloButton::diameter;
+            const auto centreX = juce::jmin (geometry.left + 19.5f, (geometry.left + geometry.right) / 2.0f);
+            solos[(size_t) band]->setBounds (juce::roundToInt (centreX - half), juce::roundToInt (bandArea.getY() - half),
+                                             SoloButton::diameter, SoloButton::diameter);
         }
     }
 
@@ -179,6 +202,19 @@ namespace width
         const auto v = juce::jmax (widths[(size_t) band] / 200.0f * fullHeight, 3.0f);
         const auto top = baseline - v;
         return { left, right, top, { juce::jmax (right - 20.0f, (left + right) / 2.0f), top } };
+    }
+
+    juce::Point<float> BandView::handlePosition (int band) const
+    {
+        return bandGeometry (band).handle;
+    }
+
+    juce::Rectangle<float> BandView::bandLabelArea (int band) const
+    {
+        const auto geometry = bandGeometry (band);
+        const auto font = labelFont();
+        const auto w = font.getStringWidthFloat (bandLabel (widths[(size_t) band]));
+        return { (geometry.left + geometry.right) / 2.0f - w / 2.0f, geometry.top - 6.0f - font.getAscent(), w, font.getHeight() };
     }
 
     //== Pointer ======================================================================================
@@ -564,7 +600,7 @@ namespace width
                 g.fillRect (l, (float) juce::roundToInt (band.top), r - l, 2.0f);
 
                 drawLabel (g, bandLabel (widths[(size_t) i]), (l + r) / 2.0f,
-                           band.top - 6.0f, active ? 0.95f : 0.75f, 12.0f, juce::Justification::horizontallyCentred, 3);
+                           band.top - 6.0f, active ? 0.95f : 0.75f, labelSize, juce::Justification::horizontallyCentred, labelWeight);
             }
 
             paintSpreads (g);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SoloButton.h"
+
 #include "corvane/look/AccessibleReading.h"
 #include "corvane/look/Glide.h"
 #include "width/BandAnalysis.h"
@@ -16,8 +18,9 @@ namespace width
     class WidthProcessor;
 
     // The screen's right half: the three bands over a logarithmic frequency axis. Bands drag up and down for
-    // their widths, crossover lines drag sideways, and beside each band's setting stands its measured spread.
-    // Its frequency grid is drawn once into the screen's background (paintBackground).
+    // their widths, crossover lines drag sideways, beside each band's setting stands its measured spread, and
+    // above each column sits its solo button. Its frequency grid is drawn once into the screen's background
+    // (paintBackground).
     class BandView : public juce::Component
     {
     public:
@@ -73,6 +76,13 @@ namespace width
         float getSpreadPresence (int band) const noexcept { return spreads[(size_t) band].presence.current; }
         int getAnalysedFrames() const noexcept { return analysedFrames; }
 
+        // Where band i's width handle stands, and the box its width label fills.
+        juce::Point<float> handlePosition (int band) const;
+        juce::Rectangle<float> bandLabelArea (int band) const;
+
+        // Band i's solo switch, above the left part of its column.
+        SoloButton& getSoloButton (int band) noexcept { return *solos[(size_t) band]; }
+
         // Where band i's output marker stands, and the area a pointer over it hovers.
         float spreadY (float spread) const noexcept;
         juce::Rectangle<float> spreadMarkerArea (int band) const;
@@ -120,7 +130,7 @@ namespace width
         bool isActive (Target target) const noexcept { return target == hover || target == drag; }
         juce::ParameterAttachment& attachmentFor (Target target);
         void repaintBands();
-        void layoutReadings();
+        void layoutChildren();
 
         void paintBands (juce::Graphics&);
         void paintSpreads (juce::Graphics&);
@@ -162,6 +172,7 @@ namespace width
         std::array<SpreadMarker, 3> spreads;
 
         std::array<std::unique_ptr<corvane::AccessibleReading>, 3> spreadReadings;
+        std::array<std::unique_ptr<SoloButton>, 3> solos;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BandView)
     };

@@ -2,6 +2,9 @@
 // measured spread. Points in the tables are given in the screen's coordinates, as the pictures show them.
 #include "ScreenTestSupport.h"
 
+#include "corvane/look/Palette.h"
+#include "width/editor/WidthEditor.h"
+
 using namespace screen_test;
 using corvane::test::leftButton;
 using corvane::test::mouseAt;
@@ -337,4 +340,143 @@ TEST_F (ScreenFixture, eachBandShowsItsMeasuredOutputBesideTheInputAndFadesInSil
         EXPECT_EQ (bands.getSpreadPresence (band), 0.0f) << band;
 
     EXPECT_TRUE (rowsWithInk (corvane::test::paintToImage (screen, 2.0f)).empty());
+}
+
+//== Solo buttons =====================================================================================
+
+namespace
+{
+    // The material skin's accent, which a lit solo button is filled with.
+    bool accentInk (juce::Colour c)
+    {
+        const auto accent = corvane::accentColour();
+        return std::abs (c.getRed() - accent.getRed()) < 24 && std::abs (c.getGreen() - accent.getGreen()) < 24
+            && std::abs (c.getBlue() - accent.getBlue()) < 24;
+    }
+}
+
+TEST_F (Pointer, aClickOnASoloButtonTogglesItsBandAloneAndLightsItSeveralAtOnce)
+{
+    const char* const ids[] = { "lowSolo", "midSolo", "highSolo" };
+
+    // Accent pixels on each button in the painted screen, at render scale 2.
+    const auto litPixels = [&]
+    {
+        const auto image = corvane::test::paintToImage (screen, 2.0f);
+        std::array<int, 3> lit {};
+
+        for (int band = 0; band < 3; ++band)
+        {
+            auto& solo = bands.getSoloButton (band);
+            const auto area = screen.getLocalArea (&solo, solo.getLocalBounds()) * 2;
+            lit[(size_t) band] = corvane::test::countPixels (image, area, accentInk);
+        }
+
+        return lit;
+    };
+
+    const auto click = [&] (int band)
+    {
+        auto& solo = bands.getSoloButton (band);
+        const auto centre = solo.getLocalBounds().getCentre().toFloat();
+        solo.mouseDown (mouseAt (solo, centre, leftButton, centre));
+        solo.mouseUp (mouseAt (solo, centre, {}, centre));
+    };
+
+    EXPECT_EQ (litPixels(), (std::array<int, 3> {}));
+
+    for (int band = 0; band < 3; ++band)
+    {
+        SCOPED_TRACE (ids[band]);
+        click (band);
+        EXPECT_EQ (plain (ids[band]), 1.0f);
+        EXPECT_TRUE (bands.getSoloButton (band).isOn());
+        EXPECT_EQ (counter.begun, band + 1);
+        EXPECT_EQ (counter.ended, band + 1);
+
+        // This one lights; those clicked before stay lit, those after stay dark.
+        const auto lit = litPixels();
+        for (int other = 0; other < 3; ++other)
+            if (other <= band)
+                EXPECT_GT (lit[(size_t) other], 40) << other; // most of a 28 x 28 face
+            else
+                EXPECT_EQ (lit[(size_t) other], 0) << other;
+    }
+
+    // Off again, one at a time; monitoring leaves the undo history alone.
+    click (1);
+    EXPECT_EQ (plain ("midSolo"), 0.0f);
+    EXPECT_EQ (plain ("lowSolo"), 1.0f);
+    EXPECT_EQ (plain ("highSolo"), 1.0f);
+    EXPECT_EQ (litPixels()[1], 0);
+    EXPECT_EQ (undoSteps(), 0);
+
+    // A press dragged off the button is no click.
+    auto& low = bands.getSoloButton (0);
+    low.mouseDown (mouseAt (low, { 7, 7 }, leftButton, { 7, 7 }));
+    low.mouseUp (mouseAt (low, { 40, 7 }, {}, { 7, 7 }));
+    EXPECT_EQ (plain ("lowSolo"), 1.0f);
+}
+
+TEST (BandViewSolo, buttonsStayAboveTheirColumnsClearOfTheHandlesLabelsAndCirclesAtEverySize)
+{
+    testing_support::SandboxHome home;
+    width::WidthProcessor processor;
+    std::unique_ptr<width::WidthEditor> editor (dynamic_cast<width::WidthEditor*> (processor.createEditorIfNeeded()));
+    ASSERT_NE (editor, nullptr);
+    auto& bands = editor->getScreen().getBands();
+
+    const auto setWidths = [&] (float percent)
+    {
+        for (const auto* id : { "lowWidth", "midWidth", "highWidth" })
+        {
+            auto& p = *processor.getParameterTree().getParameter (id);
+            p.setValueNotifyingHost (p.convertTo0to1 (percent));
+        }
+    };
+
+    struct Size { float scale; juce::Point<int> letterbox; };
+    for (const auto size : { Size { 1.0f, {} }, Size { 0.6f, {} }, Size { 1.5f, {} }, Size { 2.0f, {} }, Size { 1.0f, { 1000, 600 } } })
+    {
+        editor->setScale (size.scale);
+        if (! size.letterbox.isOrigin())
+            editor->setSize (size.letterbox.x, size.letterbox.y);
+
+        for (const auto percent : { 0.0f, 100.0f, 180.0f, 200.0f })
+        {
+            setWidths (percent);
+            const auto area = bands.getBandArea();
+
+            for (int band = 0; band < 3; ++band)
+            {
+                SCOPED_TRACE (juce::String (size.scale) + "x, " + juce::String (percent) + " %, band " + juce::String (band));
+                auto& solo = bands.getSoloButton (band);
+                const auto r = solo.getBounds().toFloat();
+                const auto left = band == 0 ? area.getX() : bands.crossoverX (band - 1);
+                const auto right = band == 2 ? area.getRight() : bands.crossoverX (band);
+
+                // Inside its column and the view, above the band area's top edge, which no mark crosses.
+                EXPECT_GE (r.getX(), left);
+                EXPECT_LE (r.getRight(), right);
+                EXPECT_GE (r.getY(), 0.0f);
+                EXPECT_LT (r.getCentreY(), area.getY() + 1.0f);
+                EXPECT_TRUE (solo.isVisible());
+
+                // Clear of the band's label and of the reach of its handle and of both crossover circles.
+                EXPECT_FALSE (r.intersects (bands.bandLabelArea (band))) << bands.bandLabelArea (band).toString();
+                const auto reach = [&r] (juce::Point<float> centre) { return centre.getDistanceFrom (r.getConstrainedPoint (centre)); };
+                EXPECT_GE (reach (bands.handlePosition (band)), 11.0f);
+                for (int i = 0; i < 2; ++i)
+                    EXPECT_GE (reach ({ bands.crossoverX (i), area.getY() + 14.0f }), 11.0f) << i;
+
+                // On the window it grows and shrinks with the editor, never cut by it.
+                const auto inWindow = editor->getLocalArea (&solo, solo.getLocalBounds().toFloat());
+                const auto contentScale = editor->getContent().getTransform().mat00;
+                EXPECT_NEAR (inWindow.getWidth(), (float) width::SoloButton::diameter * contentScale, 0.01f);
+                EXPECT_TRUE (editor->getLocalBounds().toFloat().contains (inWindow));
+            }
+        }
+    }
+
+    processor.editorBeingDeleted (editor.get());
 }

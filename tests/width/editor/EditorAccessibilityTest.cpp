@@ -121,8 +121,11 @@ TEST (EditorAccessibility, everyControlAndReadingHasItsRoleTitleValueAndActions)
         { "Settings", Role::button, true, false, false },
         { "Vectorscope", Role::image, false, true, true },
         { "Correlation", Role::staticText, false, true, true },
+        { "Low Solo", Role::toggleButton, true, false, false },
         { "Low spread", Role::staticText, false, true, true },
+        { "Mid Solo", Role::toggleButton, true, false, false },
         { "Mid spread", Role::staticText, false, true, true },
+        { "High Solo", Role::toggleButton, true, false, false },
         { "High spread", Role::staticText, false, true, true },
         { "Low Width", Role::slider, false, true, false },
         { "Mid Width", Role::slider, false, true, false },
@@ -200,8 +203,8 @@ TEST (EditorAccessibility, noInteractiveElementAnywhereInTheTreeIsUnnamed)
         EXPECT_NE (h->getRole(), Role::unspecified) << h->getTitle();
     }
 
-    // The editor's 29, the browser's search box, keys and rows.
-    EXPECT_GT (interactive, 29 + 1 + 5);
+    // The editor's 32, the browser's search box, keys and rows.
+    EXPECT_GT (interactive, 32 + 1 + 5);
 }
 
 TEST (EditorAccessibility, aScreenReaderWorksParametersAndSwitchesAndUndoTakesItBack)
@@ -232,6 +235,42 @@ TEST (EditorAccessibility, aScreenReaderWorksParametersAndSwitchesAndUndoTakesIt
     EXPECT_FLOAT_EQ (shown.plain (width::ids::xover1), 150.0f);
     undo.undo();
     EXPECT_FLOAT_EQ (shown.plain (width::ids::midWidth), 100.0f);
+}
+
+TEST (EditorAccessibility, soloButtonsArePressedAndReadAsTogglesAndTabReachesThemInBandOrder)
+{
+    ShownEditor shown;
+    auto& bands = shown.editor->getScreen().getBands();
+    const std::pair<const char*, const char*> solos[] = { { "Low Solo", "lowSolo" }, { "Mid Solo", "midSolo" }, { "High Solo", "highSolo" } };
+
+    for (const auto& [title, id] : solos)
+    {
+        SCOPED_TRACE (title);
+        auto* h = shown.find (title);
+        ASSERT_NE (h, nullptr);
+        EXPECT_TRUE (h->getCurrentState().isCheckable());
+        EXPECT_FALSE (h->getCurrentState().isChecked());
+
+        ASSERT_TRUE (h->getActions().invoke (Action::press));
+        EXPECT_EQ (shown.plain (id), 1.0f);
+        EXPECT_TRUE (h->getCurrentState().isChecked());
+    }
+
+    // All three on at once; the keyboard's Space turns one off again.
+    auto& mid = bands.getSoloButton (1);
+    EXPECT_TRUE (mid.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_EQ (shown.plain ("midSolo"), 0.0f);
+    EXPECT_EQ (shown.plain ("lowSolo"), 1.0f);
+    EXPECT_FALSE (shown.find ("Mid Solo")->getCurrentState().isChecked());
+
+    // Tab meets them low to high, each before its band's reading.
+    const auto traverser = shown.editor->createKeyboardFocusTraverser();
+    std::vector<juce::String> order;
+    for (auto* c : traverser->getAllComponents (shown.editor.get()))
+        if (c->getWantsKeyboardFocus() && bands.isParentOf (c))
+            order.push_back (c->getTitle());
+
+    EXPECT_EQ (order, (std::vector<juce::String> { "Low Solo", "Low spread", "Mid Solo", "Mid spread", "High Solo", "High spread" }));
 }
 
 TEST (EditorAccessibility, readingsFollowTheAudioAndNeverFloodAScreenReader)
