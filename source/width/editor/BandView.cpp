@@ -45,6 +45,18 @@ namespace width
             return corvane::interfaceFont (labelSize, labelWeight);
         }
 
+        // A hovered marker's tag.
+        constexpr float tagSize = 11.0f;
+        constexpr int tagWeight = 3;
+
+        // Room around a tag's text for its backing.
+        constexpr juce::Point<float> tagMargin { 4.0f, 1.5f };
+
+        juce::Font tagFont()
+        {
+            return corvane::interfaceFont (tagSize, tagWeight);
+        }
+
         const char* const parameterIds[] = { ids::lowWidth, ids::midWidth, ids::highWidth, ids::xover1, ids::xover2 };
 
         const char* bandName (int band)
@@ -463,12 +475,12 @@ namespace width
                 || std::abs (marker.presence.current - marker.drawnPresence) > 0.004f
                 || (marker.drawnPresence != marker.presence.current && marker.presence.current == 0.0f) || tag != marker.drawnTag)
             {
-                const auto before = spreadRepaintArea (i, marker.drawnOutput, marker.drawnInput, marker.drawnTag.isNotEmpty());
+                const auto before = spreadRepaintArea (i, marker.drawnOutput, marker.drawnInput, marker.drawnTag);
                 marker.drawnOutput = marker.outputGlide.current;
                 marker.drawnInput = marker.inputGlide.current;
                 marker.drawnPresence = marker.presence.current;
                 marker.drawnTag = tag;
-                repaint (before.getUnion (spreadRepaintArea (i, marker.drawnOutput, marker.drawnInput, tag.isNotEmpty())));
+                repaint (before.getUnion (spreadRepaintArea (i, marker.drawnOutput, marker.drawnInput, tag)));
             }
         }
     }
@@ -494,21 +506,36 @@ namespace width
         return { span.getStart() - 7.0f, spreadY (spreads[(size_t) band].drawnOutput) - 6.0f, span.getLength() + 11.0f, 12.0f };
     }
 
-    juce::Rectangle<int> BandView::spreadRepaintArea (int band, float output, float input, bool withTag) const
+    juce::Rectangle<int> BandView::spreadRepaintArea (int band, float output, float input, const juce::String& tag) const
     {
         const auto span = spreadMarkerSpan (band);
         const auto top = juce::jmin (spreadY (output), spreadY (input)) - 10.0f;
         const auto bottom = juce::jmax (spreadY (output), spreadY (input)) + 10.0f;
-        const auto tagRoom = withTag ? 180.0f : 0.0f;
-        const auto left = span.getStart() - 8.0f - tagRoom, right = span.getEnd() + 4.0f + tagRoom;
-        return pixelsAround ({ left, top, right - left, bottom - top });
+        const auto marker = pixelsAround ({ span.getStart() - 8.0f, top, span.getLength() + 12.0f, bottom - top });
+        return tag.isEmpty() ? marker
+                             : marker.getUnion (pixelsAround (spreadTagArea (band, output, tag).expanded (tagMargin.x + 1.0f, tagMargin.y + 1.0f)));
+    }
+
+    juce::Rectangle<float> BandView::spreadTagArea (int band, float output, const juce::String& tag) const
+    {
+        // Beside the marker: on its right, else on its left, and never past the band area's left edge.
+        const auto span = spreadMarkerSpan (band);
+        const auto font = tagFont();
+        const auto w = font.getStringWidthFloat (tag);
+        const auto fitsRight = span.getEnd() + 8.0f + w <= bandArea.getRight() - 4.0f;
+        const auto left = fitsRight ? span.getEnd() + 8.0f : juce::jmax (bandArea.getX() + 4.0f, span.getStart() - 10.0f - w);
+        return { left, spreadY (output) + 4.0f - font.getAscent(), w, font.getHeight() };
     }
 
     juce::String BandView::spreadTag (const SpreadReading& input, const SpreadReading& output)
     {
-        const auto percent = [] (const SpreadReading& r) { return juce::String (juce::roundToInt (r.spread)) + " %"; };
-        const auto out = "OUT " + (output.audible ? percent (output) : juce::String ("--"));
-        return input.audible ? "IN " + percent (input) + juce::String (juce::CharPointer_UTF8 ("  \xe2\x86\x92  ")) + out : out;
+        const auto reading = [] (const SpreadReading& r)
+        {
+            return juce::String (juce::roundToInt (r.spread)) + " % " + correlationText (r.correlation);
+        };
+
+        const auto out = "OUT " + (output.audible ? reading (output) : juce::String ("--"));
+        return input.audible ? "IN " + reading (input) + juce::String (juce::CharPointer_UTF8 ("  \xe2\x86\x92  ")) + out : out;
     }
 
     corvane::ReadingValue BandView::spreadValue (const SpreadReading& input, const SpreadReading& output)
@@ -516,9 +543,13 @@ namespace width
         if (! output.audible)
             return { "too quiet to read", std::nullopt };
 
-        const auto out = juce::roundToInt (output.spread);
-        const auto outText = "out " + juce::String (out) + " %";
-        return { input.audible ? "in " + juce::String (juce::roundToInt (input.spread)) + " %, " + outText : outText, (double) out };
+        const auto spoken = [] (const SpreadReading& r)
+        {
+            return juce::String (juce::roundToInt (r.spread)) + " %, correlation " + spokenCorrelation (r.correlation);
+        };
+
+        const auto out = "out " + spoken (output);
+        return { input.audible ? "in " + spoken (input) + ", " + out : out, (double) juce::roundToInt (output.spread) };
     }
 
     juce::String BandView::bandLabel (float percent)
@@ -627,6 +658,8 @@ namespace width
                                right ? juce::Justification::right : juce::Justification::left, 3);
                 }
             }
+
+            paintSpreadTags (g);
         }
 
         for (int i = 0; i < 3; ++i)
@@ -685,14 +718,24 @@ namespace width
             pointer.addTriangle (x - 5.0f, yOut, x, yOut - 3.5f, x, yOut + 3.5f);
             g.fillPath (pointer);
 
-            if (marker.drawnTag.isNotEmpty())
-            {
-                // Beside the marker, on its left where the right runs out of screen.
-                const auto fitsRight = span.getEnd() + 8.0f + corvane::interfaceFont (11.0f, 3).getStringWidthFloat (marker.drawnTag)
-                                    <= bandArea.getRight() - 4.0f;
-                drawLabel (g, marker.drawnTag, fitsRight ? span.getEnd() + 8.0f : x - 10.0f, yOut + 4.0f, 0.95f * a, 11.0f,
-                           fitsRight ? juce::Justification::left : juce::Justification::right, 3);
-            }
+        }
+    }
+
+    void BandView::paintSpreadTags (juce::Graphics& g)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            const auto& marker = spreads[(size_t) i];
+
+            if (marker.drawnTag.isEmpty() || marker.drawnPresence < 0.004f)
+                continue;
+
+            // On a backing of the panel's colour, so a crossover line or a band's edge never cuts the figures.
+            const auto box = spreadTagArea (i, marker.drawnOutput, marker.drawnTag);
+            g.setColour (panelColour.withAlpha (0.85f * marker.drawnPresence));
+            g.fillRoundedRectangle (box.expanded (tagMargin.x, tagMargin.y), 3.0f);
+            drawLabel (g, marker.drawnTag, box.getX(), box.getY() + tagFont().getAscent(), 0.95f * marker.drawnPresence, tagSize,
+                       juce::Justification::left, tagWeight);
         }
     }
 }

@@ -87,7 +87,11 @@ namespace width
         float spreadY (float spread) const noexcept;
         juce::Rectangle<float> spreadMarkerArea (int band) const;
 
-        // The tag a hovered marker shows: "IN 40 %  →  OUT 75 %".
+        // The box band i's tag fills beside its output marker, standing at an output spread.
+        juce::Rectangle<float> spreadTagArea (int band, float output, const juce::String& tag) const;
+
+        // The tag a hovered marker shows, each spread with its left/right correlation:
+        // "IN 40 % +0.62  →  OUT 75 % +0.31".
         static juce::String spreadTag (const SpreadReading& input, const SpreadReading& output);
 
         // A band's label: "MONO" at 0 %, else the rounded width as in "150 %".
@@ -98,7 +102,7 @@ namespace width
         // slider for each would be read twice.
         corvane::AccessibleReading& getSpreadReading (int band) noexcept { return *spreadReadings[(size_t) band]; }
 
-        // The spoken form of a band's spread: "in 40 %, out 75 %".
+        // The spoken form of a band's spread: "in 40 %, correlation +0.62, out 75 %, correlation +0.31".
         static corvane::ReadingValue spreadValue (const SpreadReading& input, const SpreadReading& output);
 
         // Whether the "100 %" mark shows: not while the high band's top is within 22 pixels of the 100 % line.
@@ -134,9 +138,10 @@ namespace width
 
         void paintBands (juce::Graphics&);
         void paintSpreads (juce::Graphics&);
+        void paintSpreadTags (juce::Graphics&);
         void updateSpreads (double dt);
         juce::Range<float> spreadMarkerSpan (int band) const;
-        juce::Rectangle<int> spreadRepaintArea (int band, float output, float input, bool withTag) const;
+        juce::Rectangle<int> spreadRepaintArea (int band, float output, float input, const juce::String& tag) const;
 
         WidthProcessor& processor;
         std::array<juce::RangedAudioParameter*, 5> parameters {};

@@ -17,8 +17,6 @@ namespace width
         constexpr float pi = juce::MathConstants<float>::pi;
         constexpr int silentFrameLimit = 90;
         constexpr int plotBudget = 2400;
-
-        const juce::String minus (juce::CharPointer_UTF8 ("\xe2\x88\x92"));
     }
 
     const char* const ScopeView::helpHint = "Vectorscope: up = mono, sideways = wide. Correlation below 0 = phase problems in mono";
@@ -34,7 +32,8 @@ namespace width
               if (emptyGlide.target > 0.0f || corrShown > 1.0f)
                   return corvane::ReadingValue { "no signal", std::nullopt };
 
-              return corvane::ReadingValue { corrText.replace (minus, "-"), corrText.replace (minus, "-").getDoubleValue() };
+              const auto spoken = corrText.replace (minusSign(), "-");
+              return corvane::ReadingValue { spoken, spoken.getDoubleValue() };
           }, { -1.0, 1.0 })
     {
         corvane::setHelpHint (*this, helpHint);
@@ -77,16 +76,6 @@ namespace width
         scopeReading.setBounds (scopePanel.getSmallestIntegerContainer());
         correlationReading.setBounds (corrReadout.getUnion (corrBar).expanded (2.0f).getSmallestIntegerContainer());
         repaint();
-    }
-
-    juce::String ScopeView::correlationText (float correlation)
-    {
-        const auto q = juce::roundToInt (correlation * 100.0f);
-
-        if (q == 0)
-            return "0.00";
-
-        return (q > 0 ? "+" : "") + juce::String ((double) q / 100.0, 2).replace ("-", minus);
     }
 
     //== Frame step ===================================================================================
@@ -312,7 +301,7 @@ namespace width
         drawLabel (g, "L", c.x - 0.72f * R - 8.0f, c.y - 0.72f * R + 4.0f, 0.55f, 12.0f, centred, 3);
         drawLabel (g, "R", c.x + 0.72f * R + 8.0f, c.y - 0.72f * R + 4.0f, 0.55f, 12.0f, centred, 3);
         drawLabel (g, "+S", c.x - R + 4.0f, c.y - 6.0f, 0.45f, 11.0f, juce::Justification::left, 2);
-        drawLabel (g, minus + "S", c.x + R - 4.0f, c.y - 6.0f, 0.45f, 11.0f, juce::Justification::right, 2);
+        drawLabel (g, minusSign() + "S", c.x + R - 4.0f, c.y - 6.0f, 0.45f, 11.0f, juce::Justification::right, 2);
         drawLabel (g, "CORRELATION", scopePanel.getX() + 8.0f, corrReadout.getY() + 16.0f, 0.6f, 11.5f,
                    juce::Justification::left, 3);
 
@@ -329,7 +318,7 @@ namespace width
             g.fillRect (x, corrBar.getY() + 4.0f, 1.0f, major ? 7.0f : 4.0f);
         }
 
-        const juce::String scaleLabels[] = { minus + "1", "0", "+1" };
+        const juce::String scaleLabels[] = { minusSign() + "1", "0", "+1" };
         for (int i = 0; i < 3; ++i)
             mirel::drawEngravedLabel (g, scaleLabels[i], corrBar.getX() + 8.0f + (float) i * span / 2.0f,
                                       corrBar.getY() + 36.0f, { 11.0f, 0.6f, 0.0f });

@@ -35,9 +35,6 @@ namespace width
         // The scope's share of the screen's cached background: its grid and letters, the meter's glass and scale.
         void paintBackground (juce::Graphics&, mirel::Finish finish) const;
 
-        // The readout text for a correlation: "+0.85", "0.00", "−0.42".
-        static juce::String correlationText (float correlation);
-
         //== Read-only state ============================================================================
         juce::Rectangle<float> getScopePanel() const noexcept { return scopePanel; }
         juce::Rectangle<float> getCorrBar() const noexcept { return corrBar; }

@@ -4,6 +4,27 @@
 
 namespace width::screen
 {
+    const juce::String& minusSign()
+    {
+        static const juce::String minus (juce::CharPointer_UTF8 ("\xe2\x88\x92"));
+        return minus;
+    }
+
+    juce::String correlationText (float correlation)
+    {
+        const auto q = juce::roundToInt (correlation * 100.0f);
+
+        if (q == 0)
+            return "0.00";
+
+        return (q > 0 ? "+" : "") + juce::String ((double) q / 100.0, 2).replace ("-", minusSign());
+    }
+
+    juce::String spokenCorrelation (float correlation)
+    {
+        return correlationText (correlation).replace (minusSign(), "-");
+    }
+
     void drawLabel (juce::Graphics& g, const juce::String& text, float x, float baselineY, float alpha, float size,
                     juce::Justification justification, int weight)
     {

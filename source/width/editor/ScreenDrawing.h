@@ -11,6 +11,15 @@ namespace width::screen
     inline const juce::Colour labelInk { 237, 237, 241 };
     inline const juce::Colour pointInk { 240, 240, 244 };
 
+    // The typographic minus the screen writes numbers with.
+    const juce::String& minusSign();
+
+    // A correlation as the screen writes it, in the readout and in the bands' tags: "+0.85", "0.00", "−0.42".
+    juce::String correlationText (float correlation);
+
+    // The same, as a screen reader should say it: an ASCII minus.
+    juce::String spokenCorrelation (float correlation);
+
     inline juce::Rectangle<int> pixelsAround (juce::Rectangle<float> r)
     {
         return r.getSmallestIntegerContainer();

@@ -328,8 +328,11 @@ TEST_F (ScreenFixture, eachBandShowsItsMeasuredOutputBesideTheInputAndFadesInSil
     bands.mouseMove (mouseAt (bands, on, {}, on));
     EXPECT_EQ (bands.getHover(), (Target { Target::spread, 2 }));
     EXPECT_TRUE (hint().startsWith ("High spread, measured")) << hint();
-    EXPECT_EQ (width::BandView::spreadTag (bands.getInputSpread (2), bands.getOutputSpread (2)),
-               juce::String (juce::CharPointer_UTF8 ("IN 20 %  \xe2\x86\x92  OUT 40 %")));
+    // A fifth as loud in the side: a left/right correlation of (1 - 0.2²) / (1 + 0.2²), twice as wide (1 - 0.4²) / (1 + 0.4²).
+    EXPECT_NEAR (bands.getInputSpread (2).correlation, 0.923f, 0.02f);
+    EXPECT_NEAR (bands.getOutputSpread (2).correlation, 0.724f, 0.02f);
+    const auto tag = width::BandView::spreadTag (bands.getInputSpread (2), bands.getOutputSpread (2));
+    EXPECT_TRUE (tag.matchesWildcard (juce::CharPointer_UTF8 ("IN 20 % +0.9?  \xe2\x86\x92  OUT 40 % +0.7?"), false)) << tag;
     bands.mouseDown (mouseAt (bands, on, leftButton, on));
     EXPECT_EQ (bands.getDrag(), (Target { Target::band, 2 }));
     bands.mouseUp (mouseAt (bands, on, {}, on));
@@ -340,6 +343,54 @@ TEST_F (ScreenFixture, eachBandShowsItsMeasuredOutputBesideTheInputAndFadesInSil
         EXPECT_EQ (bands.getSpreadPresence (band), 0.0f) << band;
 
     EXPECT_TRUE (rowsWithInk (corvane::test::paintToImage (screen, 2.0f)).empty());
+}
+
+TEST (BandViewLabels, theTagAndItsSpokenFormGiveEachSpreadWithItsCorrelation)
+{
+    using width::SpreadReading;
+    const auto utf8 = [] (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); };
+
+    struct Case { SpreadReading input, output; juce::String tag, spoken; std::optional<double> number; };
+    const Case cases[] = {
+        { { true, 40.2f, 0.62f }, { true, 74.6f, 0.314f }, utf8 ("IN 40 % +0.62  \xe2\x86\x92  OUT 75 % +0.31"),
+          "in 40 %, correlation +0.62, out 75 %, correlation +0.31", 75.0 },
+        // Negative correlations: the screen's minus in the tag, a plain one for the voice; never a negative zero.
+        { { true, 150.0f, -0.42f }, { true, 200.0f, -0.004f }, utf8 ("IN 150 % \xe2\x88\x92" "0.42  \xe2\x86\x92  OUT 200 % 0.00"),
+          "in 150 %, correlation -0.42, out 200 %, correlation 0.00", 200.0 },
+        // Only what can be read is named.
+        { {}, { true, 0.0f, 1.0f }, "OUT 0 % +1.00", "out 0 %, correlation +1.00", 0.0 },
+        { { true, 40.0f, 0.6f }, {}, utf8 ("IN 40 % +0.60  \xe2\x86\x92  OUT --"), "too quiet to read", std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (width::BandView::spreadTag (c.input, c.output), c.tag);
+        const auto value = width::BandView::spreadValue (c.input, c.output);
+        EXPECT_EQ (value.text, c.spoken);
+        EXPECT_EQ (value.number, c.number) << c.spoken;
+    }
+}
+
+TEST_F (ScreenFixture, theWidestTagStaysInsideTheBandAreaBesideEveryMarker)
+{
+    const width::SpreadReading widest { true, 200.0f, -1.0f };
+    const auto tag = width::BandView::spreadTag (widest, widest);
+    const auto area = bands.getBandArea();
+
+    // The default crossovers, and the two moved together mid-axis, where the mid band's tag must turn left.
+    for (const auto& [lowCrossover, highCrossover] : { std::pair (150.0f, 4000.0f), std::pair (1000.0f, 1100.0f) })
+    {
+        setPlain ("xover1", lowCrossover);
+        setPlain ("xover2", highCrossover);
+
+        for (int band = 0; band < 3; ++band)
+            for (const auto output : { 0.0f, 100.0f, 200.0f })
+            {
+                const auto box = bands.spreadTagArea (band, output, tag);
+                EXPECT_TRUE (area.contains (box)) << band << " at " << output << ": " << box.toString();
+                EXPECT_FALSE (box.intersects (bands.spreadMarkerArea (band).withY (bands.spreadY (output) - 6.0f))) << band;
+            }
+    }
 }
 
 //== Solo buttons =====================================================================================

@@ -1,6 +1,8 @@
 // The scope view: the vectorscope and its trail, the correlation meter and readout, and the empty state.
 #include "ScreenTestSupport.h"
 
+#include "width/editor/ScreenDrawing.h"
+
 using namespace screen_test;
 
 namespace
@@ -32,7 +34,7 @@ TEST (ScopeViewLabels, correlationReadoutNeverShowsNegativeZero)
     struct Case { float value; const char* expected; };
     for (const auto& c : { Case { 1.0f, "+1.00" }, Case { 0.85f, "+0.85" }, Case { 0.004f, "0.00" }, Case { -0.004f, "0.00" },
                            Case { -0.0f, "0.00" }, Case { -0.42f, "\xe2\x88\x92" "0.42" }, Case { -1.0f, "\xe2\x88\x92" "1.00" } })
-        EXPECT_EQ (width::ScopeView::correlationText (c.value), juce::String (juce::CharPointer_UTF8 (c.expected))) << c.value;
+        EXPECT_EQ (width::screen::correlationText (c.value), juce::String (juce::CharPointer_UTF8 (c.expected))) << c.value;
 }
 
 //== Vectorscope and correlation ======================================================================
