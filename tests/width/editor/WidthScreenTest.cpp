@@ -246,3 +246,71 @@ TEST_F (ScreenFixture, processedSilencePaintsNothingOnceTheTrailHasFaded)
 
     counted.removeFromDesktop();
 }
+
+//== Idle ============================================================================================
+
+namespace
+{
+    // Counts the repaints asked of the screen, by itself or by either view: a view's repaint travels up to
+    // the screen, which hears of every one through its cached image before a window would.
+    struct RepaintRequests final : juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { ++count; return true; }
+        bool invalidate (const juce::Rectangle<int>&) override { ++count; return true; }
+        void releaseResources() override {}
+        int count = 0;
+    };
+}
+
+// Stopped or fed digital silence, the screen's fades (the empty text, the trail, the needle, the markers) settle
+// in a few seconds; from then on a frame changes nothing, and neither view may ask for a repaint.
+TEST_F (ScreenFixture, anIdleScreenAsksForNoRepaintOnceItsFadesHaveSettled)
+{
+    const Signal silence = [] (int) { return std::pair<float, float> {}; };
+    struct Case { const char* name; bool playsFirst; Signal idle; };
+    const Case cases[] = {
+        { "opened while stopped", false, {} },
+        { "stopped after playing", true, {} },
+        { "processing silence after playing", true, silence },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        width::WidthScreen fresh (processor);
+        fresh.setSize (820, 476);
+        fresh.drawsOffScreen = true;
+        fresh.setVisible (true);
+        corvane::test::paintToImage (fresh, 2.0f); // the render scale a window gives it
+
+        const auto step = [&] (const Signal& signal)
+        {
+            if (signal)
+                play (signal, frameSamples);
+
+            fresh.frameStep (time += 1.0 / 60.0);
+        };
+
+        for (int f = 0; c.playsFirst && f < 120; ++f)
+            step (wide (0.3f));
+
+        auto* requests = new RepaintRequests(); // the screen owns it
+        fresh.setCachedComponentImage (requests);
+        requests->count = 0;
+
+        for (int f = 0; f < 600; ++f) // ten seconds
+            step (c.idle);
+
+        EXPECT_GT (requests->count, 0) << "the fades never drew";
+
+        requests->count = 0;
+        for (int f = 0; f < 300; ++f)
+            step (c.idle);
+
+        EXPECT_EQ (requests->count, 0);
+        EXPECT_EQ (fresh.getScope().getEmptyGlide().current, c.idle ? 0.0f : 1.0f);
+
+        fresh.setCachedComponentImage (nullptr);
+    }
+}
