@@ -44,6 +44,9 @@ namespace
         // exactly as the bypassed hook does it, without the DSP.
         void pushFrameOfAudio() { processor.processEffectBypassed (block); }
 
+        // The screen and its views, as a repaint of the window paints them.
+        void paint (juce::Graphics& g) { screen.paintEntireComponent (g, true); }
+
         // An opaque window's backing store is RGB; ARGB shows the slower blending path.
         juce::Image target (float scale, juce::Image::PixelFormat format) const
         {
@@ -72,13 +75,15 @@ namespace
         {
             scene.pushFrameOfAudio();
             scene.screen.frameStep (scene.time += 1.0 / 60.0);
-            scene.screen.paint (g);
+            scene.paint (g);
         }
 
+        // The scope view sits at the screen's origin: its areas are the screen's.
+        const auto& scope = scene.screen.getScope();
         juce::RectangleList<int> dirty;
-        dirty.add (scene.screen.getScopeImageArea());
-        dirty.add (scene.screen.getCorrBar().expanded (4.0f).getSmallestIntegerContainer());
-        dirty.add (scene.screen.getCorrReadout().expanded (2.0f).getSmallestIntegerContainer());
+        dirty.add (scope.getScopeImageArea());
+        dirty.add (scope.getCorrBar().expanded (4.0f).getSmallestIntegerContainer());
+        dirty.add (scope.getCorrReadout().expanded (2.0f).getSmallestIntegerContainer());
 
         for (auto _ : state)
         {
@@ -87,10 +92,10 @@ namespace
 
             juce::Graphics::ScopedSaveState save (g);
             g.reduceClipRegion (dirty);
-            scene.screen.paint (g);
+            scene.paint (g);
         }
 
-        state.counters["plotted"] = (double) scene.screen.getPlottedPoints();
+        state.counters["plotted"] = (double) scope.getPlottedPoints();
     }
 
     // The whole screen at render scale 2, background cached (warm) or drawn again every time (cold).
@@ -102,7 +107,7 @@ namespace
         g.addTransform (juce::AffineTransform::scale (2.0f));
 
         // The first paint sets the render scale; the frames after it make the trail at that scale.
-        scene.screen.paint (g);
+        scene.paint (g);
 
         for (int i = 0; i < 10; ++i)
         {
@@ -110,14 +115,14 @@ namespace
             scene.screen.frameStep (scene.time += 1.0 / 60.0);
         }
 
-        scene.screen.paint (g);
+        scene.paint (g);
 
         for (auto _ : state)
         {
             if (cold)
                 scene.screen.setLayout (308); // forgets the background
 
-            scene.screen.paint (g);
+            scene.paint (g);
         }
 
         state.counters["backgrounds"] = (double) scene.screen.getBackgroundRenders();

@@ -28,8 +28,9 @@ namespace
         {
             Dl_info info {};
 
+            // Some objects are named without a path ("linux-vdso.so.1"), which juce::File refuses.
             if (dladdr (event.frames[i], &info) != 0 && info.dli_fname != nullptr
-                && juce::File (info.dli_fname) == bundleLibrary)
+                && juce::File::isAbsolutePath (info.dli_fname) && juce::File (info.dli_fname) == bundleLibrary)
             {
                 // A return address points after the call: step back into the calling instruction.
                 const auto offset = (std::uintptr_t) event.frames[i] - (std::uintptr_t) info.dli_fbase - 1;

@@ -171,22 +171,30 @@ namespace
                 d.setParameter ("highWidth", 160.0f);
                 d.play (Signal::wideMix, 60);
                 auto& screen = d.editor->getScreen();
+                auto& bands = screen.getBands();
                 // The mid band's handle: its top edge, right part; dragged up by 30 pixels.
-                const auto x = 560.0f, y = 272.0f - 125.0f;
-                pressAndDrag (screen, { x, y }, { x, y - 30.0f });
+                const auto handle = bands.getLocalPoint (&screen, juce::Point<float> (560.0f, 272.0f - 125.0f));
+                pressAndDrag (bands, handle, handle.translated (0.0f, -30.0f));
                 d.play (Signal::wideMix, 30);
             } },
         { "editor-spread-hover", 1.0f, [] (EditorDriver& d)
             {
                 d.setParameter ("midWidth", 170.0f);
                 d.play (Signal::wideMix, 90);
-                auto& screen = d.editor->getScreen();
+                auto& bands = d.editor->getScreen().getBands();
                 // The pointer on the mid band's measured mark: the mark names the input's and the output's spread.
-                const auto at = screen.spreadMarkerArea (1).getCentre();
-                screen.mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {},
-                                                    juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &screen, &screen,
-                                                    juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false));
+                const auto at = bands.spreadMarkerArea (1).getCentre();
+                bands.mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {},
+                                                   juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &bands, &bands,
+                                                   juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false));
                 d.play (Signal::wideMix, 2);
+            } },
+        { "editor-solo", 1.0f, [] (EditorDriver& d)
+            {
+                // Two bands heard alone: their S buttons lit, the low one dark.
+                d.setParameter ("midSolo", 1.0f);
+                d.setParameter ("highSolo", 1.0f);
+                d.play (Signal::wideMix, 90);
             } },
         { "editor-linear-phase", 1.0f, [] (EditorDriver& d)
             {

@@ -13,4 +13,11 @@ namespace corvane
         component.getProperties().set (helpHintProperty, hint);
         component.setDescription (hint);
     }
+
+    // Takes a component's own hint away, so the footer shows the nearest ancestor's again.
+    inline void clearHelpHint (juce::Component& component)
+    {
+        component.getProperties().remove (helpHintProperty);
+        component.setDescription ({});
+    }
 }

@@ -123,8 +123,11 @@ TEST (EditorAccessibility, everyControlAndReadingHasItsRoleTitleValueAndActions)
         { "Listen Side", Role::toggleButton, true, false, false },
         { "Vectorscope", Role::image, false, true, true },
         { "Correlation", Role::staticText, false, true, true },
+        { "Low Solo", Role::toggleButton, true, false, false },
         { "Low spread", Role::staticText, false, true, true },
+        { "Mid Solo", Role::toggleButton, true, false, false },
         { "Mid spread", Role::staticText, false, true, true },
+        { "High Solo", Role::toggleButton, true, false, false },
         { "High spread", Role::staticText, false, true, true },
         { "Low Width", Role::slider, false, true, false },
         { "Mid Width", Role::slider, false, true, false },
@@ -203,8 +206,8 @@ TEST (EditorAccessibility, noInteractiveElementAnywhereInTheTreeIsUnnamed)
         EXPECT_NE (h->getRole(), Role::unspecified) << h->getTitle();
     }
 
-    // The editor's 29, the browser's search box, keys and rows.
-    EXPECT_GT (interactive, 29 + 1 + 5);
+    // The editor's 32, the browser's search box, keys and rows.
+    EXPECT_GT (interactive, 32 + 1 + 5);
 }
 
 TEST (EditorAccessibility, aScreenReaderWorksParametersAndSwitchesAndUndoTakesItBack)
@@ -237,17 +240,54 @@ TEST (EditorAccessibility, aScreenReaderWorksParametersAndSwitchesAndUndoTakesIt
     EXPECT_FLOAT_EQ (shown.plain (width::ids::midWidth), 100.0f);
 }
 
+TEST (EditorAccessibility, soloButtonsArePressedAndReadAsTogglesAndTabReachesThemInBandOrder)
+{
+    ShownEditor shown;
+    auto& bands = shown.editor->getScreen().getBands();
+    const std::pair<const char*, const char*> solos[] = { { "Low Solo", "lowSolo" }, { "Mid Solo", "midSolo" }, { "High Solo", "highSolo" } };
+
+    for (const auto& [title, id] : solos)
+    {
+        SCOPED_TRACE (title);
+        auto* h = shown.find (title);
+        ASSERT_NE (h, nullptr);
+        EXPECT_TRUE (h->getCurrentState().isCheckable());
+        EXPECT_FALSE (h->getCurrentState().isChecked());
+
+        ASSERT_TRUE (h->getActions().invoke (Action::press));
+        EXPECT_EQ (shown.plain (id), 1.0f);
+        EXPECT_TRUE (h->getCurrentState().isChecked());
+    }
+
+    // All three on at once; the keyboard's Space turns one off again.
+    auto& mid = bands.getSoloButton (1);
+    EXPECT_TRUE (mid.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_EQ (shown.plain ("midSolo"), 0.0f);
+    EXPECT_EQ (shown.plain ("lowSolo"), 1.0f);
+    EXPECT_FALSE (shown.find ("Mid Solo")->getCurrentState().isChecked());
+
+    // Tab meets them low to high, each before its band's reading.
+    const auto traverser = shown.editor->createKeyboardFocusTraverser();
+    std::vector<juce::String> order;
+    for (auto* c : traverser->getAllComponents (shown.editor.get()))
+        if (c->getWantsKeyboardFocus() && bands.isParentOf (c))
+            order.push_back (c->getTitle());
+
+    EXPECT_EQ (order, (std::vector<juce::String> { "Low Solo", "Low spread", "Mid Solo", "Mid spread", "High Solo", "High spread" }));
+}
+
 TEST (EditorAccessibility, readingsFollowTheAudioAndNeverFloodAScreenReader)
 {
     ShownEditor shown;
-    auto& screen = shown.editor->getScreen();
+    auto& scope = shown.editor->getScreen().getScope();
+    auto& bands = shown.editor->getScreen().getBands();
     auto& strip = shown.editor->getStrip();
 
-    std::vector<corvane::AccessibleReading*> readings { &screen.getScopeReading(), &screen.getCorrelationReading(),
+    std::vector<corvane::AccessibleReading*> readings { &scope.getScopeReading(), &scope.getCorrelationReading(),
                                                          &strip.getPeakReading(), &strip.getLevelReading (0),
                                                          &strip.getLevelReading (1) };
     for (int band = 0; band < 3; ++band)
-        readings.push_back (&screen.getSpreadReading (band));
+        readings.push_back (&bands.getSpreadReading (band));
 
     const auto notifications = [&]
     {
@@ -272,11 +312,11 @@ TEST (EditorAccessibility, readingsFollowTheAudioAndNeverFloodAScreenReader)
 
     // The numbers a sighted user reads off the screen: noise wider than mono, the peak where the noise's
     // largest sample lies (0.3 x 0.8 = 0.24, -12.4 dBFS).
-    const auto correlation = screen.getCorrelationReading().read();
+    const auto correlation = scope.getCorrelationReading().read();
     ASSERT_TRUE (correlation.number.has_value());
     EXPECT_GT (*correlation.number, 0.0);
     EXPECT_LT (*correlation.number, 0.9);
-    EXPECT_TRUE (screen.getSpreadReading (1).read().text.startsWith ("in ")) << screen.getSpreadReading (1).read().text;
+    EXPECT_TRUE (bands.getSpreadReading (1).read().text.startsWith ("in ")) << bands.getSpreadReading (1).read().text;
     ASSERT_TRUE (strip.getPeakReading().read().number.has_value());
     EXPECT_NEAR (*strip.getPeakReading().read().number, -12.4, 1.0);
 
@@ -289,7 +329,7 @@ TEST (EditorAccessibility, readingsFollowTheAudioAndNeverFloodAScreenReader)
     const auto settled = notifications();
     dispatchMessages (1000);
     EXPECT_EQ (notifications(), settled);
-    EXPECT_EQ (screen.getCorrelationReading().read().text, "no signal");
+    EXPECT_EQ (scope.getCorrelationReading().read().text, "no signal");
 }
 
 TEST (EditorAccessibility, tabVisitsHeaderScreenPlateStripAndFooterInOrderOnVisibleControlsOnly)

@@ -64,5 +64,5 @@ TEST_F (ScreenFixture, theAudioThreadStaysAllocationFreeWhileTheScreenDrains)
     EXPECT_EQ (audio.allocations, 0);
     EXPECT_EQ (audio.locks, 0);
     EXPECT_GE (blocks.load(), 60);
-    EXPECT_FALSE (screen.getCorrText().isEmpty());
+    EXPECT_FALSE (scope.getCorrText().isEmpty());
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "corvane/controls/ControlTestSupport.h"
-#include "corvane/look/HelpHint.h"
+#include "corvane/editor/FooterBar.h"
 #include "corvane/look/LookTestSupport.h"
 #include "support/SandboxHome.h"
 #include "width/WidthProcessor.h"
@@ -108,13 +108,81 @@ namespace screen_test
             parameter (id).endChangeGesture();
         }
 
-        juce::String hint() { return screen.getProperties()[corvane::helpHintProperty].toString(); }
+        // A point given in the screen's coordinates, where the band view sees it.
+        juce::Point<float> at (float x, float y) const { return bands.getLocalPoint (&screen, juce::Point<float> (x, y)); }
+        // An x of the band view's, in the screen's coordinates.
+        float onScreen (float x) const { return x + (float) bands.getX(); }
+
+        // The hint the footer shows with the pointer over the band view.
+        juce::String hint() { return corvane::FooterBar::hintFor (&bands); }
 
         testing_support::SandboxHome home;
         corvane::test::ScopedSkin skin { corvane::Skin::material };
         width::WidthProcessor processor;
         width::WidthScreen screen { processor };
+        width::ScopeView& scope = screen.getScope();
+        width::BandView& bands = screen.getBands();
         double time = 100.0;
         int sampleClock = 0;
+    };
+
+    // Counts the change gestures the host sees.
+    struct GestureCounter final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begun; }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ended; }
+        int begun = 0, ended = 0;
+    };
+
+    // The pointer on the band view, in the view's coordinates, with the host's gestures counted.
+    struct Pointer : ScreenFixture
+    {
+        Pointer() { processor.addListener (&counter); }
+        ~Pointer() override { processor.removeListener (&counter); }
+
+        void move (juce::Point<float> to) { bands.mouseMove (corvane::test::mouseAt (bands, to, {}, to)); }
+
+        void press (juce::Point<float> on, int clicks = 1)
+        {
+            down = on;
+            bands.mouseDown (corvane::test::mouseAt (bands, on, corvane::test::leftButton, on, clicks));
+        }
+
+        void dragTo (juce::Point<float> to, bool shift = false)
+        {
+            bands.mouseDrag (corvane::test::mouseAt (bands, to, shift ? corvane::test::leftWithShift : corvane::test::leftButton, down));
+        }
+
+        void release (juce::Point<float> on) { bands.mouseUp (corvane::test::mouseAt (bands, on, {}, down)); }
+
+        void doubleClick (juce::Point<float> on)
+        {
+            press (on, 2);
+            release (on);
+            bands.mouseDoubleClick (corvane::test::mouseAt (bands, on, {}, on, 2));
+        }
+
+        // Undo steps there are to take; the values are left as they were.
+        int undoSteps()
+        {
+            auto& undo = processor.getUndoManager();
+            int steps = 0;
+
+            while (undo.canUndo() && steps < 50)
+            {
+                undo.undo();
+                ++steps;
+            }
+
+            for (int i = 0; i < steps; ++i)
+                undo.redo();
+
+            return steps;
+        }
+
+        GestureCounter counter;
+        juce::Point<float> down;
     };
 }

@@ -12,7 +12,7 @@ TEST (UserEditRoad, draggingTheMidBandIsOneEditThatTheWholeEditorFollowsAndUndoe
 {
     OpenEditor open;
     auto& editor = *open.editor;
-    auto& screen = editor.getScreen();
+    auto& bands = editor.getScreen().getBands();
     auto& header = editor.getHeader();
     auto& midKnob = *editor.getPlate().getKnobs()[1];
     auto& midWidth = *open.processor.getParameterTree().getParameter ("midWidth");
@@ -26,15 +26,15 @@ TEST (UserEditRoad, draggingTheMidBandIsOneEditThatTheWholeEditorFollowsAndUndoe
     ASSERT_FALSE (header.getUndoButton().isActive());
 
     // Press the mid band (between the crossovers, below its top) and pull it up by 50 pixels.
-    const juce::Point<float> press ((screen.crossoverX (0) + screen.crossoverX (1)) / 2.0f, screen.getBaseline() - 40.0f);
-    const auto at = [&] (juce::Point<float> p) { return corvane::test::mouseAt (screen, p, corvane::test::leftButton, press); };
-    screen.mouseDown (at (press));
-    screen.mouseDrag (at (press.translated (0.0f, -20.0f)));
-    screen.mouseDrag (at (press.translated (0.0f, -50.0f)));
-    screen.mouseUp (at (press.translated (0.0f, -50.0f)));
+    const juce::Point<float> press ((bands.crossoverX (0) + bands.crossoverX (1)) / 2.0f, bands.getBaseline() - 40.0f);
+    const auto at = [&] (juce::Point<float> p) { return corvane::test::mouseAt (bands, p, corvane::test::leftButton, press); };
+    bands.mouseDown (at (press));
+    bands.mouseDrag (at (press.translated (0.0f, -20.0f)));
+    bands.mouseDrag (at (press.translated (0.0f, -50.0f)));
+    bands.mouseUp (at (press.translated (0.0f, -50.0f)));
 
     const auto widened = midWidth.convertFrom0to1 (midWidth.getValue());
-    EXPECT_NEAR (widened, 100.0f + 50.0f * 200.0f / screen.getFullHeight(), 0.5f);
+    EXPECT_NEAR (widened, 100.0f + 50.0f * 200.0f / bands.getFullHeight(), 0.5f);
     EXPECT_FLOAT_EQ (midKnob.getValue(), midWidth.getValue()); // the knob follows through its own attachment
 
     header.timerCallback(); // the 4 Hz poll

@@ -303,8 +303,11 @@ TEST (WidthEditor, theShadowMarginOfThePlateBelongsToTheScreen)
         { { 30, 365 }, &editor.getPlate() },    // face, between knobs
     };
 
+    // The screen's views are the screen's own: a point on one of them belongs to the screen.
+    const auto owner = [&] (juce::Component* c) { return c != nullptr && editor.getScreen().isParentOf (c) ? &editor.getScreen() : c; };
+
     for (const auto& [point, expected] : clicks)
-        EXPECT_EQ (content.getComponentAt (point), expected) << point.toString();
+        EXPECT_EQ (owner (content.getComponentAt (point)), expected) << point.toString();
 
     EXPECT_EQ (content.getComponentAt (juce::Point<int> (78, 420))->findParentComponentOfClass<width::WidthPlate>(), &editor.getPlate());
 }
@@ -379,15 +382,15 @@ TEST (WidthEditor, animatesOnTheDesktopFromDisplayFramesAlone)
     };
 
     playFor (800);
-    const auto& screen = editor->getScreen();
-    const auto firstTrail = screen.getScopeImage().createCopy();
+    const auto& scope = editor->getScreen().getScope();
+    const auto firstTrail = scope.getScopeImage().createCopy();
     const auto firstPeak = editor->getStrip().getMaxPeak();
     ASSERT_TRUE (firstTrail.isValid()) << "no frame ran";
     EXPECT_GT (firstPeak, -20.0f) << "the meter never moved"; // the noise peaks at -10 dBFS
 
     playFor (300);
-    EXPECT_FALSE (corvane::test::sameImages (firstTrail, screen.getScopeImage())) << "the scope stood still";
-    EXPECT_FALSE (screen.getCorrText().isEmpty());
+    EXPECT_FALSE (corvane::test::sameImages (firstTrail, scope.getScopeImage())) << "the scope stood still";
+    EXPECT_FALSE (scope.getCorrText().isEmpty());
 
     editor->removeFromDesktop();
     processor.editorBeingDeleted (editor.get());
