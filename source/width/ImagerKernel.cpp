@@ -129,11 +129,23 @@ namespace width
         }
     }
 
-    template <bool alignerPerSample, bool segmented>
-    void ImagerKernel::filter (const float* side, const float* mid, const float* blend, int n, float (*bands)[4]) noexcept
+    // One kernel's filters as the wavefront runs them: its groups, the coefficients in use and the last
+    // outputs. Locals, not the kernel's members: the band stores could alias members, which would force
+    // every state through memory on each sample.
+    struct ImagerKernel::Wave
+    {
+        Group a, b, c;
+        Integration ia, ib, ic;
+        Lanes a1, a2, a3, b1, b2, b3, m1a, m1b;
+        Lanes outA = Lanes::all (0.0f), outB = outA, outC = outA;
+    };
+
+    template <bool alignerPerSample, bool segmented, bool paired>
+    void ImagerKernel::filter (const float* side, const float* mid, const float* blend, int n, float (*bands)[4],
+                               ImagerKernel* partner, float (*partnerBands)[4]) noexcept
     {
         // Aligner coefficients: per sample, computed four at a time, or, for a steady blend, one set at
-        // the start of each segment.
+        // the start of each segment. A partner follows the same crossovers and blend, so it shares them.
         alignas (16) float a1s[maxChunk], a2s[maxChunk], a3s[maxChunk], b1s[maxChunk], b2s[maxChunk], b3s[maxChunk], minus2Es[maxChunk];
         const auto count = alignerPerSample || segmented ? n : 1;
         const auto stride = alignerPerSample ? 4 : segmentLength;
@@ -156,49 +168,62 @@ namespace width
             (Lanes::all (-2.0f) * e).store (minus2Es + j);
         }
 
-        // Local copies: the band stores below could alias members, which would force every state
-        // through memory on each sample.
-        auto ga = a, gb = b, gc = c;
-        auto ia = segments[0].a, ib = segments[0].b, ic = segments[0].c;
-
         // Groups a and b keep m2 negated and subtract the lp term masked to +0 in the aligner lanes:
         // v - (+0) is v, -0 included, where v + (+0) would turn -0 into +0.
         const auto network = networkLanes();
 
-        auto a1 = pairWith (ia.a1, a1s[0]), a2 = pairWith (ia.a2, a2s[0]), a3 = pairWith (ia.a3, a3s[0]);
-        auto b1 = pairWith (ib.a1, b1s[0]), b2 = pairWith (ib.a2, b2s[0]), b3 = pairWith (ib.a3, b3s[0]);
-        auto m1a = pairWith (ga.m1, minus2Es[0]), m1b = pairWith (gb.m1, minus2Es[0]);
+        const auto begin = [&] (const ImagerKernel& kernel)
+        {
+            Wave w;
+            w.a = kernel.a;
+            w.b = kernel.b;
+            w.c = kernel.c;
+            w.ia = kernel.segments[0].a;
+            w.ib = kernel.segments[0].b;
+            w.ic = kernel.segments[0].c;
+            w.a1 = pairWith (w.ia.a1, a1s[0]);
+            w.a2 = pairWith (w.ia.a2, a2s[0]);
+            w.a3 = pairWith (w.ia.a3, a3s[0]);
+            w.b1 = pairWith (w.ib.a1, b1s[0]);
+            w.b2 = pairWith (w.ib.a2, b2s[0]);
+            w.b3 = pairWith (w.ib.a3, b3s[0]);
+            w.m1a = pairWith (w.a.m1, minus2Es[0]);
+            w.m1b = pairWith (w.b.m1, minus2Es[0]);
+            return w;
+        };
 
         // A wavefront: step t runs group a on sample t, group b on sample t - 1 and group c on sample
         // t - 2 (its HP2b lane on t - 3), so the three groups of one step do not wait for each other.
         // Every stage still sees its samples in order, so the results are those of the plain cascade.
-        auto outA = Lanes::all (0.0f), outB = outA, outC = outA;
+        // A partner's wavefront runs in the same steps: the two wait on nothing of each other.
+        auto own = begin (*this);
+        auto partnered = paired ? begin (*partner) : Wave {};
 
         // In a segmented chunk each group takes up a segment's coefficients at that segment's first
         // sample, so the wavefront runs on across segment starts.
-        const auto follow = [&] (int t)
+        const auto follow = [&] (Wave& w, const ImagerKernel& kernel, int t)
         {
-            const auto& segment = segments[t / segmentLength];
+            const auto& segment = kernel.segments[t / segmentLength];
 
             switch (t % segmentLength)
             {
                 case 0:
                     if (t < n)
                     {
-                        ia = segment.a;
-                        a1 = pairWith (ia.a1, a1s[t]);
-                        a2 = pairWith (ia.a2, a2s[t]);
-                        a3 = pairWith (ia.a3, a3s[t]);
+                        w.ia = segment.a;
+                        w.a1 = pairWith (w.ia.a1, a1s[t]);
+                        w.a2 = pairWith (w.ia.a2, a2s[t]);
+                        w.a3 = pairWith (w.ia.a3, a3s[t]);
                     }
                     break;
 
                 case 1:
                     if (t - 1 < n)
                     {
-                        ib = segment.b;
-                        b1 = pairWith (ib.a1, b1s[t - 1]);
-                        b2 = pairWith (ib.a2, b2s[t - 1]);
-                        b3 = pairWith (ib.a3, b3s[t - 1]);
+                        w.ib = segment.b;
+                        w.b1 = pairWith (w.ib.a1, b1s[t - 1]);
+                        w.b2 = pairWith (w.ib.a2, b2s[t - 1]);
+                        w.b3 = pairWith (w.ib.a3, b3s[t - 1]);
                     }
                     break;
 
@@ -207,15 +232,15 @@ namespace width
                     {
                         // HP2b runs a sample behind AP2 and HP2a.
                         const auto firstTwo = Lanes::of (1.0f, 1.0f, 0.0f, 0.0f) == Lanes::all (1.0f);
-                        ic = { Lanes::select (firstTwo, segment.c.a1, ic.a1),
-                               Lanes::select (firstTwo, segment.c.a2, ic.a2),
-                               Lanes::select (firstTwo, segment.c.a3, ic.a3) };
+                        w.ic = { Lanes::select (firstTwo, segment.c.a1, w.ic.a1),
+                                 Lanes::select (firstTwo, segment.c.a2, w.ic.a2),
+                                 Lanes::select (firstTwo, segment.c.a3, w.ic.a3) };
                     }
                     break;
 
                 case 3:
                     if (t - 3 < n)
-                        ic = segment.c;
+                        w.ic = segment.c;
                     break;
 
                 default:
@@ -223,37 +248,38 @@ namespace width
             }
         };
 
-        const auto step = [&] (int t, auto edge)
+        const auto advance = [&] (Wave& w, const ImagerKernel& kernel, const float* sideIn, const float* midIn,
+                                  float (*out)[4], int t, auto edge)
         {
             constexpr bool atEdge = decltype (edge)::value;
             const auto ta = atEdge ? std::clamp (t, 0, n - 1) : t;
 
             if constexpr (segmented)
-                follow (t);
+                follow (w, kernel, t);
 
             if constexpr (alignerPerSample)
             {
                 const auto tb = atEdge ? std::clamp (t - 1, 0, n - 1) : t - 1;
-                a1 = pairWith (ia.a1, a1s[ta]);
-                a2 = pairWith (ia.a2, a2s[ta]);
-                a3 = pairWith (ia.a3, a3s[ta]);
-                b1 = pairWith (ib.a1, b1s[tb]);
-                b2 = pairWith (ib.a2, b2s[tb]);
-                b3 = pairWith (ib.a3, b3s[tb]);
-                m1a = pairWith (ga.m1, minus2Es[ta]);
-                m1b = pairWith (gb.m1, minus2Es[tb]);
+                w.a1 = pairWith (w.ia.a1, a1s[ta]);
+                w.a2 = pairWith (w.ia.a2, a2s[ta]);
+                w.a3 = pairWith (w.ia.a3, a3s[ta]);
+                w.b1 = pairWith (w.ib.a1, b1s[tb]);
+                w.b2 = pairWith (w.ib.a2, b2s[tb]);
+                w.b3 = pairWith (w.ib.a3, b3s[tb]);
+                w.m1a = pairWith (w.a.m1, minus2Es[ta]);
+                w.m1b = pairWith (w.b.m1, minus2Es[tb]);
             }
 
-            [[maybe_unused]] const Lanes before[] = { ga.ic1eq, ga.ic2eq, gb.ic1eq, gb.ic2eq, gc.ic1eq, gc.ic2eq };
-            const auto x = Lanes::threeThenOne (side[ta], mid[ta]);
-            const auto xC = Lanes::shuffle<0, 1, 1, 1> (outB, outC);
+            [[maybe_unused]] const Lanes before[] = { w.a.ic1eq, w.a.ic2eq, w.b.ic1eq, w.b.ic2eq, w.c.ic1eq, w.c.ic2eq };
+            const auto x = Lanes::threeThenOne (sideIn[ta], midIn[ta]);
+            const auto xC = Lanes::shuffle<0, 1, 1, 1> (w.outB, w.outC);
 
-            const auto tickA = tick (x, a1, a2, a3, ga.ic1eq, ga.ic2eq);
-            const auto tickB = tick (outA, b1, b2, b3, gb.ic1eq, gb.ic2eq);
-            const auto tickC = tick (xC, ic.a1, ic.a2, ic.a3, gc.ic1eq, gc.ic2eq);
-            outC = (gc.m0 * xC + gc.m1 * tickC.bp) + gc.m2 * tickC.lp;
-            outB = (gb.m0 * outA + m1b * tickB.bp) - ((gb.m2 * tickB.lp) & network);
-            outA = (ga.m0 * x + m1a * tickA.bp) - ((ga.m2 * tickA.lp) & network);
+            const auto tickA = tick (x, w.a1, w.a2, w.a3, w.a.ic1eq, w.a.ic2eq);
+            const auto tickB = tick (w.outA, w.b1, w.b2, w.b3, w.b.ic1eq, w.b.ic2eq);
+            const auto tickC = tick (xC, w.ic.a1, w.ic.a2, w.ic.a3, w.c.ic1eq, w.c.ic2eq);
+            w.outC = (w.c.m0 * xC + w.c.m1 * tickC.bp) + w.c.m2 * tickC.lp;
+            w.outB = (w.b.m0 * w.outA + w.m1b * tickB.bp) - ((w.b.m2 * tickB.lp) & network);
+            w.outA = (w.a.m0 * x + w.m1a * tickA.bp) - ((w.a.m2 * tickA.lp) & network);
 
             const auto activeB = ! atEdge || (t >= 1 && t <= n);
             const auto activeC = ! atEdge || (t >= 2 && t <= n + 1);
@@ -264,30 +290,39 @@ namespace width
                 // Outside its samples a stage keeps its state.
                 if (t >= n)
                 {
-                    ga.ic1eq = before[0];
-                    ga.ic2eq = before[1];
+                    w.a.ic1eq = before[0];
+                    w.a.ic2eq = before[1];
                 }
 
                 if (! activeB)
                 {
-                    gb.ic1eq = before[2];
-                    gb.ic2eq = before[3];
+                    w.b.ic1eq = before[2];
+                    w.b.ic2eq = before[3];
                 }
 
                 const auto activeLanes = Lanes::of (activeC, activeC, activeHigh, false) == Lanes::all (1.0f);
-                gc.ic1eq = Lanes::select (activeLanes, gc.ic1eq, before[4]);
-                gc.ic2eq = Lanes::select (activeLanes, gc.ic2eq, before[5]);
+                w.c.ic1eq = Lanes::select (activeLanes, w.c.ic1eq, before[4]);
+                w.c.ic2eq = Lanes::select (activeLanes, w.c.ic2eq, before[5]);
             }
 
             // Row s: low, high, aligned side, aligned mid; b's row goes first, c's lanes fill it in later.
             if (activeB)
-                outB.store (bands[t - 1]);
+                w.outB.store (out[t - 1]);
 
             if (activeC)
-                outC.storeFirst (&bands[t - 2][0]);
+                w.outC.storeFirst (&out[t - 2][0]);
 
             if (activeHigh)
-                outC.storeThird (&bands[t - 3][1]);
+                w.outC.storeThird (&out[t - 3][1]);
+        };
+
+        // The partner splits the mid in its side lanes; its aligner lanes are not read.
+        const auto step = [&] (int t, auto edge)
+        {
+            advance (own, *this, side, mid, bands, t, edge);
+
+            if constexpr (paired)
+                advance (partnered, *partner, mid, mid, partnerBands, t, edge);
         };
 
         // Filling the wavefront, running it, draining it (n >= 1).
@@ -300,12 +335,20 @@ namespace width
         for (int t = std::max (3, n); t < n + 3; ++t)
             step (t, std::true_type {});
 
-        a.ic1eq = ga.ic1eq;
-        a.ic2eq = ga.ic2eq;
-        b.ic1eq = gb.ic1eq;
-        b.ic2eq = gb.ic2eq;
-        c.ic1eq = gc.ic1eq;
-        c.ic2eq = gc.ic2eq;
+        const auto end = [] (ImagerKernel& kernel, const Wave& w)
+        {
+            kernel.a.ic1eq = w.a.ic1eq;
+            kernel.a.ic2eq = w.a.ic2eq;
+            kernel.b.ic1eq = w.b.ic1eq;
+            kernel.b.ic2eq = w.b.ic2eq;
+            kernel.c.ic1eq = w.c.ic1eq;
+            kernel.c.ic2eq = w.c.ic2eq;
+        };
+
+        end (*this, own);
+
+        if constexpr (paired)
+            end (*partner, partnered);
     }
 
     template <bool centredSteady, bool solo>
@@ -434,12 +477,24 @@ namespace width
     }
 
     void ImagerKernel::splitChunk (const float* side, const float* mid, int n, const Controls& controls, Shape shape,
-                              float (*bands)[4]) noexcept
+                                   float (*bands)[4], ImagerKernel* partner, float (*partnerBands)[4]) noexcept
     {
-        if (shape.blendSteady)
-            shape.segmented ? filter<false, true> (side, mid, controls.blend, n, bands) : filter<false, false> (side, mid, controls.blend, n, bands);
-        else
-            shape.segmented ? filter<true, true> (side, mid, controls.blend, n, bands) : filter<true, false> (side, mid, controls.blend, n, bands);
+        const auto withPartner = [&] (auto perSample, auto segmented)
+        {
+            constexpr bool alignerPerSample = decltype (perSample)::value, inSegments = decltype (segmented)::value;
+
+            if (partner != nullptr)
+                filter<alignerPerSample, inSegments, true> (side, mid, controls.blend, n, bands, partner, partnerBands);
+            else
+                filter<alignerPerSample, inSegments, false> (side, mid, controls.blend, n, bands, nullptr, nullptr);
+        };
+
+        const auto withSegments = [&] (auto perSample)
+        {
+            shape.segmented ? withPartner (perSample, std::true_type {}) : withPartner (perSample, std::false_type {});
+        };
+
+        shape.blendSteady ? withSegments (std::false_type {}) : withSegments (std::true_type {});
     }
 
     void ImagerKernel::process (float* left, float* right, int n, const Controls& controls, Shape shape,
@@ -447,11 +502,9 @@ namespace width
     {
         run (left, right, n, controls, shape, [&] (const float* side, const float* mid, float (*bands)[4], float (*midBands)[4])
         {
-            splitChunk (side, mid, n, controls, shape, bands);
-
-            // The mid kernel's own side lanes take the mid; its aligner lanes are not read.
-            if (shape.solo && midSplit != nullptr)
-                midSplit->splitChunk (mid, mid, n, controls, shape, midBands);
+            // While soloing the mid kernel splits the mid in the same pass.
+            const auto splitMid = shape.solo && midSplit != nullptr;
+            splitChunk (side, mid, n, controls, shape, bands, splitMid ? midSplit : nullptr, midBands);
         });
     }
 

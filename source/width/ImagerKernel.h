@@ -98,11 +98,16 @@ namespace width
         template <typename SplitBands>
         void run (float* left, float* right, int n, const Controls& controls, Shape shape, SplitBands split) noexcept;
 
-        // The crossover network and the aligners over one chunk, into bands.
-        void splitChunk (const float* side, const float* mid, int n, const Controls& controls, Shape shape, float (*bands)[4]) noexcept;
+        // The crossover network and the aligners over one chunk, into bands; a partner kernel (the mid's
+        // own) splits the mid into partnerBands alongside.
+        void splitChunk (const float* side, const float* mid, int n, const Controls& controls, Shape shape, float (*bands)[4],
+                         ImagerKernel* partner = nullptr, float (*partnerBands)[4] = nullptr) noexcept;
 
-        template <bool alignerPerSample, bool segmented>
-        void filter (const float* side, const float* mid, const float* blend, int n, float (*bands)[4]) noexcept;
+        struct Wave;
+
+        template <bool alignerPerSample, bool segmented, bool paired>
+        void filter (const float* side, const float* mid, const float* blend, int n, float (*bands)[4],
+                     ImagerKernel* partner, float (*partnerBands)[4]) noexcept;
 
         // Width law, balance, Mono Check and gain for n4 samples (a multiple of four), in place.
         // centredSteady: every control is steady, balance centred and Mono Check off. solo: midBands

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace width
@@ -67,6 +68,162 @@ namespace width
         return taps;
     }
 
+    void Stereoizer::HighPass::design (Integrators integrators) noexcept
+    {
+        // One sample of the two SVF stages (as the crossover runs them), in double: state and output
+        // after one step from a state and an input. Its columns make the matrices.
+        using Vector = std::array<double, 4>;
+        using Matrix = std::array<Vector, 4>; // [row][column]
+
+        const auto step = [&] (const Vector& s, double x, Vector& next)
+        {
+            for (int stage = 0; stage < 2; ++stage)
+            {
+                const auto ic1 = s[(size_t) (2 * stage)], ic2 = s[(size_t) (2 * stage + 1)];
+                const auto v3 = x - ic2;
+                const auto v1 = integrators.a1 * ic1 + integrators.a2 * v3;
+                const auto v2 = ic2 + integrators.a2 * ic1 + integrators.a3 * v3;
+                next[(size_t) (2 * stage)] = 2.0 * v1 - ic1;
+                next[(size_t) (2 * stage + 1)] = 2.0 * v2 - ic2;
+                x = x - butterworthDamping * v1 - v2;
+            }
+
+            return x;
+        };
+
+        Matrix stateMatrix {};
+        Vector inputColumn {}, outputRow {}, next {};
+
+        for (size_t j = 0; j < 4; ++j)
+        {
+            Vector unit {};
+            unit[j] = 1.0;
+            outputRow[j] = step (unit, 0.0, next);
+
+            for (size_t i = 0; i < 4; ++i)
+                stateMatrix[i][j] = next[i];
+        }
+
+        const auto direct = step ({}, 1.0, inputColumn);
+
+        const auto times = [] (const Matrix& m, const Vector& v)
+        {
+            Vector r {};
+            for (size_t i = 0; i < 4; ++i)
+                for (size_t j = 0; j < 4; ++j)
+                    r[i] += m[i][j] * v[j];
+            return r;
+        };
+
+        const auto dot = [] (const Vector& u, const Vector& v)
+        {
+            return u[0] * v[0] + u[1] * v[1] + u[2] * v[2] + u[3] * v[3];
+        };
+
+        // inputAfter[k] = A^k B: how an input k samples back lives in the state.
+        std::array<Vector, 4> inputAfter {};
+        inputAfter[0] = inputColumn;
+
+        for (size_t k = 1; k < 4; ++k)
+            inputAfter[k] = times (stateMatrix, inputAfter[k - 1]);
+
+        // outputAfter[k] = C A^k: how the state reaches the output k samples on.
+        std::array<Vector, 4> outputAfter {};
+        outputAfter[0] = outputRow;
+
+        for (size_t k = 1; k < 4; ++k)
+            for (size_t j = 0; j < 4; ++j)
+                for (size_t i = 0; i < 4; ++i)
+                    outputAfter[k][j] += outputAfter[k - 1][i] * stateMatrix[i][j];
+
+        // A^4, column by column.
+        Matrix fourSteps {};
+
+        for (size_t j = 0; j < 4; ++j)
+        {
+            Vector column {};
+            column[j] = 1.0;
+
+            for (int k = 0; k < 4; ++k)
+                column = times (stateMatrix, column);
+
+            for (size_t i = 0; i < 4; ++i)
+                fourSteps[i][j] = column[i];
+        }
+
+        const auto lanes = [] (double l0, double l1, double l2, double l3)
+        {
+            return Lanes::of ((float) l0, (float) l1, (float) l2, (float) l3);
+        };
+
+        for (size_t j = 0; j < 4; ++j)
+        {
+            outOfState[j] = lanes (outputAfter[0][j], outputAfter[1][j], outputAfter[2][j], outputAfter[3][j]);
+            stateOfState[j] = lanes (fourSteps[0][j], fourSteps[1][j], fourSteps[2][j], fourSteps[3][j]);
+
+            // Input i reaches output k (k > i) through k - 1 - i steps of the state.
+            double reach[4];
+            for (size_t k = 0; k < 4; ++k)
+                reach[k] = k == j ? direct : k > j ? dot (outputAfter[k - 1 - j], inputColumn) : 0.0;
+
+            outOfInput[j] = lanes (reach[0], reach[1], reach[2], reach[3]);
+            const auto& carried = inputAfter[3 - j];
+            stateOfInput[j] = lanes (carried[0], carried[1], carried[2], carried[3]);
+
+            for (size_t i = 0; i < 4; ++i)
+                a[i][j] = (float) stateMatrix[i][j];
+
+            b[j] = (float) inputColumn[j];
+            c[j] = (float) outputRow[j];
+        }
+
+        d = (float) direct;
+    }
+
+    void Stereoizer::HighPass::clear() noexcept
+    {
+        state = Lanes::all (0.0f);
+    }
+
+    void Stereoizer::HighPass::process (float* samples, int n) noexcept
+    {
+        const auto n4 = n & ~3;
+
+        for (int k = 0; k < n4; k += 4)
+        {
+            const auto s0 = Lanes::shuffle<0, 0, 0, 0> (state, state), s1 = Lanes::shuffle<1, 1, 1, 1> (state, state);
+            const auto s2 = Lanes::shuffle<2, 2, 2, 2> (state, state), s3 = Lanes::shuffle<3, 3, 3, 3> (state, state);
+            const auto x0 = Lanes::all (samples[k]), x1 = Lanes::all (samples[k + 1]);
+            const auto x2 = Lanes::all (samples[k + 2]), x3 = Lanes::all (samples[k + 3]);
+
+            const auto out = ((outOfState[0] * s0 + outOfState[1] * s1) + (outOfState[2] * s2 + outOfState[3] * s3))
+                           + ((outOfInput[0] * x0 + outOfInput[1] * x1) + (outOfInput[2] * x2 + outOfInput[3] * x3));
+            state = ((stateOfState[0] * s0 + stateOfState[1] * s1) + (stateOfState[2] * s2 + stateOfState[3] * s3))
+                  + ((stateOfInput[0] * x0 + stateOfInput[1] * x1) + (stateOfInput[2] * x2 + stateOfInput[3] * x3));
+            out.store (samples + k);
+        }
+
+        if (n4 == n)
+            return;
+
+        alignas (16) float s[4];
+        state.store (s);
+
+        for (int k = n4; k < n; ++k)
+        {
+            const auto x = samples[k];
+            float next[4];
+
+            for (int i = 0; i < 4; ++i)
+                next[i] = ((a[i][0] * s[0] + a[i][1] * s[1]) + (a[i][2] * s[2] + a[i][3] * s[3])) + b[i] * x;
+
+            samples[k] = ((c[0] * s[0] + c[1] * s[1]) + (c[2] * s[2] + c[3] * s[3])) + d * x;
+            std::copy (next, next + 4, s);
+        }
+
+        state = Lanes::load (s);
+    }
+
     void Stereoizer::prepare (double sampleRate)
     {
         decorrelator.prepare (designTaps (sampleRate), partitionFor (sampleRate));
@@ -76,41 +233,28 @@ namespace width
     void Stereoizer::clear() noexcept
     {
         decorrelator.clear();
-        std::fill (&state[0][0], &state[0][0] + 4, 0.0f);
+        highPass.clear();
     }
 
     void Stereoizer::process (float* left, float* right, const float* amount, int n, float crossover1Gain) noexcept
     {
         if (crossover1Gain != lastGain)
         {
-            highPass = integratorsFor (crossover1Gain, butterworthDamping);
+            highPass.design (integratorsFor (crossover1Gain, butterworthDamping));
             lastGain = crossover1Gain;
         }
 
-        // The mid through the low crossover's high pass (two Butterworth stages: its Linkwitz-Riley half).
-        float added[64];
+        // The mid through the low crossover's high pass, then the decorrelator.
+        alignas (16) float added[64];
 
         for (int start = 0; start < n; start += 64)
         {
             const auto count = std::min (64, n - start);
 
             for (int i = 0; i < count; ++i)
-            {
-                auto x = (left[start + i] + right[start + i]) * 0.5f;
+                added[i] = (left[start + i] + right[start + i]) * 0.5f;
 
-                for (auto& s : state)
-                {
-                    const auto v3 = x - s[1];
-                    const auto v1 = highPass.a1 * s[0] + highPass.a2 * v3;
-                    const auto v2 = s[1] + highPass.a2 * s[0] + highPass.a3 * v3;
-                    s[0] = 2.0f * v1 - s[0];
-                    s[1] = 2.0f * v2 - s[1];
-                    x = x - butterworthDamping * v1 - v2;
-                }
-
-                added[i] = x;
-            }
-
+            highPass.process (added, count);
             decorrelator.process (added, added, count);
 
             for (int i = 0; i < count; ++i)

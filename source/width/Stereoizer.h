@@ -2,6 +2,7 @@
 
 #include "SvfStage.h"
 
+#include "corvane/processor/Lanes.h"
 #include "corvane/processor/PartitionedConvolver.h"
 
 #include <vector>
@@ -30,9 +31,31 @@ namespace width
         void process (float* left, float* right, const float* amount, int n, float crossover1Gain) noexcept;
 
     private:
+        // The low crossover's Linkwitz-Riley high pass (two Butterworth stages) as one four-state linear
+        // system. Run sample by sample, each step waits on the one before; stepped four samples at a
+        // time from the same state, it waits once per four.
+        class HighPass
+        {
+        public:
+            void design (Integrators integrators) noexcept;
+            void clear() noexcept;
+            void process (float* samples, int n) noexcept; // in place
+
+        private:
+            using Lanes = corvane::Lanes;
+
+            // Four samples: out = sum of state[j] outOfState[j] and x[i] outOfInput[i], lane k for sample
+            // k; the state after them likewise, lane j for state j.
+            Lanes outOfState[4], outOfInput[4], stateOfState[4], stateOfInput[4];
+
+            // One sample, for a chunk's last few: state' = A state + B x, out = C state + D x.
+            float a[4][4] {}, b[4] {}, c[4] {}, d = 1.0f;
+
+            Lanes state = Lanes::all (0.0f);
+        };
+
         corvane::PartitionedConvolver decorrelator;
         float lastGain = -1.0f;
-        Integrators highPass;
-        float state[2][2] {}; // the two high-pass stages' integrators
+        HighPass highPass;
     };
 }

@@ -130,6 +130,24 @@ TEST_P (InBothPhaseModes, stereoizeLeavesTheMonoSumAlone)
     }
 }
 
+// The high pass runs four samples at a time and the mid split rides along the side's: a host's odd
+// block sizes leave chunks that end mid-four, which must sound as whole ones.
+TEST_P (InBothPhaseModes, stereoizeAndSoloSoundTheSameAtAnyBlockSize)
+{
+    const auto input = fixture::programme (2, (int) rate, rate);
+    const auto phase = std::pair { "phase", GetParam().phase };
+
+    for (const auto& settings : { with (shaped, { phase, { "stereoize", 100.0f } }),
+                                  with (shaped, { phase, { "midSolo", 1.0f }, { "stereoize", 40.0f } }) })
+    {
+        const auto whole = renderWith (settings, input, 512);
+
+        for (const auto blockSize : { 37, 61, 130 })
+            EXPECT_LE (fixture::decibels (largestDifference (whole, renderWith (settings, input, blockSize), 0, false)), -120.0)
+                << "block " << blockSize;
+    }
+}
+
 TEST (Stereoize, aMonoSourceReadsFullyWideAboveTheLowCrossoverAndStaysMonoBelow)
 {
     const auto input = monoPinkNoise (4 * (int) rate);
