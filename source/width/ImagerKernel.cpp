@@ -362,7 +362,7 @@ namespace width
         // stages would leave every sample as it is, so they are left out.
         const auto control = [] (const float* values, int j) { return centredSteady ? Lanes::all (values[0]) : Lanes::load (values + j); };
 
-        if constexpr (centredSteady)
+        if constexpr (centredSteady && ! solo)
             if (controls.blend[0] >= 1.0f && controls.midWidth[0] == 1.0f && controls.gain[0] == 1.0f)
                 return; // neutral: the input passes untouched
 
@@ -459,12 +459,18 @@ namespace width
 
         std::fill (&bands[0][0] + 4 * n, &bands[0][0] + 4 * n4, 0.0f);
 
+        const auto centredSteady = shape.controlsSteady && controls.balance[0] == 0.0f && controls.mono[0] <= 0.0f;
+
         if (shape.solo)
         {
             std::fill (&midBands[0][0] + 4 * n, &midBands[0][0] + 4 * n4, 0.0f);
-            combine<false, true> (inLeft, inRight, side, mid, bands, controls, n4, midBands);
+
+            if (centredSteady)
+                combine<true, true> (inLeft, inRight, side, mid, bands, controls, n4, midBands);
+            else
+                combine<false, true> (inLeft, inRight, side, mid, bands, controls, n4, midBands);
         }
-        else if (shape.controlsSteady && controls.balance[0] == 0.0f && controls.mono[0] <= 0.0f)
+        else if (centredSteady)
             combine<true> (inLeft, inRight, side, mid, bands, controls, n4);
         else
             combine<false> (inLeft, inRight, side, mid, bands, controls, n4);

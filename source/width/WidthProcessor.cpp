@@ -394,11 +394,12 @@ namespace width
 
             if (solo)
             {
+                // Steady only if no ramp moves in this chunk: asked before the fill takes its values.
+                shape.controlsSteady = shape.controlsSteady && ! soloRamps[0].isSmoothing()
+                                    && ! soloRamps[1].isSmoothing() && ! soloRamps[2].isSmoothing();
                 fill (soloRamps[0], controls.soloLow, heldControls[7]);
                 fill (soloRamps[1], controls.soloMid, heldControls[8]);
                 fill (soloRamps[2], controls.soloHigh, heldControls[9]);
-                shape.controlsSteady = shape.controlsSteady && ! soloRamps[0].isSmoothing()
-                                    && ! soloRamps[1].isSmoothing() && ! soloRamps[2].isSmoothing();
                 shape.writeOutput = true;
             }
 
