@@ -30,6 +30,9 @@ namespace width
             return Lanes::of (s0.*field, s1.*field, s2.*field, s3.*field);
         }
 
+        // { first[0], first[1], second[0], second[1] }
+        inline Lanes shuffle01 (Lanes first, Lanes second) noexcept { return Lanes::shuffle<0, 1, 0, 1> (first, second); }
+
         struct Tick
         {
             Lanes bp, lp;
@@ -47,7 +50,8 @@ namespace width
         }
     }
 
-    ImagerKernel::ImagerKernel (const CrossoverNetwork& network, const PhaseAligner& aligner) noexcept
+    ImagerKernel::ImagerKernel (const CrossoverNetwork& network, const PhaseAligner& aligner,
+                                const CrossoverNetwork* midNetwork) noexcept
     {
         loadCoefficients (network, aligner, 0);
 
@@ -76,6 +80,21 @@ namespace width
         b.ic2eq = Lanes::of (lp1b.ic2eq, hp1b.ic2eq, side[1].ic2eq, mid[1].ic2eq);
         c.ic1eq = lanesOf (network[Net::ap2], network[Net::hp2a], network[Net::hp2b], silent, &SvfStage::ic1eq);
         c.ic2eq = lanesOf (network[Net::ap2], network[Net::hp2a], network[Net::hp2b], silent, &SvfStage::ic2eq);
+
+        if (midNetwork != nullptr)
+        {
+            splitsMid = true;
+            const auto& m = *midNetwork;
+            const auto group = [] (const SvfStage& s0, const SvfStage& s1, const SvfStage& s2, const SvfStage& s3)
+            {
+                return Group { lanesOf (s0, s1, s2, s3, &SvfStage::m0), lanesOf (s0, s1, s2, s3, &SvfStage::m1),
+                               lanesOf (s0, s1, s2, s3, &SvfStage::m2), lanesOf (s0, s1, s2, s3, &SvfStage::ic1eq),
+                               lanesOf (s0, s1, s2, s3, &SvfStage::ic2eq) };
+            };
+
+            d = group (m[Net::lp1a], m[Net::hp1a], m[Net::lp1b], m[Net::hp1b]);
+            e = group (m[Net::ap2], m[Net::hp2a], m[Net::hp2b], silent);
+        }
     }
 
     void ImagerKernel::loadCoefficients (const CrossoverNetwork& network, const PhaseAligner& aligner, int segment) noexcept
@@ -97,8 +116,25 @@ namespace width
         target.g2 = aligner.g2;
     }
 
-    void ImagerKernel::storeStates (CrossoverNetwork& network, PhaseAligner& aligner) const noexcept
+    void ImagerKernel::storeStates (CrossoverNetwork& network, PhaseAligner& aligner, CrossoverNetwork* midNetwork) const noexcept
     {
+        if (splitsMid && midNetwork != nullptr)
+        {
+            alignas (16) float d1[4], d2[4], e1[4], e2[4];
+            d.ic1eq.store (d1);
+            d.ic2eq.store (d2);
+            e.ic1eq.store (e1);
+            e.ic2eq.store (e2);
+            const Net::Stage dStages[] = { Net::lp1a, Net::hp1a, Net::lp1b, Net::hp1b };
+            const Net::Stage eStages[] = { Net::ap2, Net::hp2a, Net::hp2b };
+
+            for (int lane = 0; lane < 4; ++lane)
+                (*midNetwork)[dStages[lane]].ic1eq = d1[lane], (*midNetwork)[dStages[lane]].ic2eq = d2[lane];
+
+            for (int lane = 0; lane < 3; ++lane)
+                (*midNetwork)[eStages[lane]].ic1eq = e1[lane], (*midNetwork)[eStages[lane]].ic2eq = e2[lane];
+        }
+
         alignas (16) float s1[3][4], s2[3][4];
         const Group* groups[] = { &a, &b, &c };
 
@@ -140,12 +176,12 @@ namespace width
         Lanes outA = Lanes::all (0.0f), outB = outA, outC = outA;
     };
 
-    template <bool alignerPerSample, bool segmented, bool paired>
+    template <bool alignerPerSample, bool segmented, bool withMid>
     void ImagerKernel::filter (const float* side, const float* mid, const float* blend, int n, float (*bands)[4],
-                               ImagerKernel* partner, float (*partnerBands)[4]) noexcept
+                               float (*midBands)[4]) noexcept
     {
         // Aligner coefficients: per sample, computed four at a time, or, for a steady blend, one set at
-        // the start of each segment. A partner follows the same crossovers and blend, so it shares them.
+        // the start of each segment.
         alignas (16) float a1s[maxChunk], a2s[maxChunk], a3s[maxChunk], b1s[maxChunk], b2s[maxChunk], b3s[maxChunk], minus2Es[maxChunk];
         const auto count = alignerPerSample || segmented ? n : 1;
         const auto stride = alignerPerSample ? 4 : segmentLength;
@@ -172,15 +208,15 @@ namespace width
         // v - (+0) is v, -0 included, where v + (+0) would turn -0 into +0.
         const auto network = networkLanes();
 
-        const auto begin = [&] (const ImagerKernel& kernel)
+        const auto begin = [&]
         {
             Wave w;
-            w.a = kernel.a;
-            w.b = kernel.b;
-            w.c = kernel.c;
-            w.ia = kernel.segments[0].a;
-            w.ib = kernel.segments[0].b;
-            w.ic = kernel.segments[0].c;
+            w.a = a;
+            w.b = b;
+            w.c = c;
+            w.ia = segments[0].a;
+            w.ib = segments[0].b;
+            w.ic = segments[0].c;
             w.a1 = pairWith (w.ia.a1, a1s[0]);
             w.a2 = pairWith (w.ia.a2, a2s[0]);
             w.a3 = pairWith (w.ia.a3, a3s[0]);
@@ -195,15 +231,27 @@ namespace width
         // A wavefront: step t runs group a on sample t, group b on sample t - 1 and group c on sample
         // t - 2 (its HP2b lane on t - 3), so the three groups of one step do not wait for each other.
         // Every stage still sees its samples in order, so the results are those of the plain cascade.
-        // A partner's wavefront runs in the same steps: the two wait on nothing of each other.
-        auto own = begin (*this);
-        auto partnered = paired ? begin (*partner) : Wave {};
+        auto own = begin();
 
         // In a segmented chunk each group takes up a segment's coefficients at that segment's first
         // sample, so the wavefront runs on across segment starts.
-        const auto follow = [&] (Wave& w, const ImagerKernel& kernel, int t)
+        // HP2b runs a sample behind AP2 and HP2a: group c takes up a segment in two steps.
+        const auto firstTwo = Lanes::of (1.0f, 1.0f, 0.0f, 0.0f) == Lanes::all (1.0f);
+        const auto followC = [&] (Integration& current, int t)
         {
-            const auto& segment = kernel.segments[t / segmentLength];
+            const auto& segment = segments[t / segmentLength];
+
+            if (t % segmentLength == 2 && t - 2 < n)
+                current = { Lanes::select (firstTwo, segment.c.a1, current.a1),
+                            Lanes::select (firstTwo, segment.c.a2, current.a2),
+                            Lanes::select (firstTwo, segment.c.a3, current.a3) };
+            else if (t % segmentLength == 3 && t - 3 < n)
+                current = segment.c;
+        };
+
+        const auto follow = [&] (Wave& w, int t)
+        {
+            const auto& segment = segments[t / segmentLength];
 
             switch (t % segmentLength)
             {
@@ -227,35 +275,19 @@ namespace width
                     }
                     break;
 
-                case 2:
-                    if (t - 2 < n)
-                    {
-                        // HP2b runs a sample behind AP2 and HP2a.
-                        const auto firstTwo = Lanes::of (1.0f, 1.0f, 0.0f, 0.0f) == Lanes::all (1.0f);
-                        w.ic = { Lanes::select (firstTwo, segment.c.a1, w.ic.a1),
-                                 Lanes::select (firstTwo, segment.c.a2, w.ic.a2),
-                                 Lanes::select (firstTwo, segment.c.a3, w.ic.a3) };
-                    }
-                    break;
-
-                case 3:
-                    if (t - 3 < n)
-                        w.ic = segment.c;
-                    break;
-
                 default:
+                    followC (w.ic, t);
                     break;
             }
         };
 
-        const auto advance = [&] (Wave& w, const ImagerKernel& kernel, const float* sideIn, const float* midIn,
-                                  float (*out)[4], int t, auto edge)
+        const auto advance = [&] (Wave& w, int t, auto edge)
         {
             constexpr bool atEdge = decltype (edge)::value;
             const auto ta = atEdge ? std::clamp (t, 0, n - 1) : t;
 
             if constexpr (segmented)
-                follow (w, kernel, t);
+                follow (w, t);
 
             if constexpr (alignerPerSample)
             {
@@ -271,7 +303,7 @@ namespace width
             }
 
             [[maybe_unused]] const Lanes before[] = { w.a.ic1eq, w.a.ic2eq, w.b.ic1eq, w.b.ic2eq, w.c.ic1eq, w.c.ic2eq };
-            const auto x = Lanes::threeThenOne (sideIn[ta], midIn[ta]);
+            const auto x = Lanes::threeThenOne (side[ta], mid[ta]);
             const auto xC = Lanes::shuffle<0, 1, 1, 1> (w.outB, w.outC);
 
             const auto tickA = tick (x, w.a1, w.a2, w.a3, w.a.ic1eq, w.a.ic2eq);
@@ -307,22 +339,79 @@ namespace width
 
             // Row s: low, high, aligned side, aligned mid; b's row goes first, c's lanes fill it in later.
             if (activeB)
-                w.outB.store (out[t - 1]);
+                w.outB.store (bands[t - 1]);
 
             if (activeC)
-                w.outC.storeFirst (&out[t - 2][0]);
+                w.outC.storeFirst (&bands[t - 2][0]);
 
             if (activeHigh)
-                w.outC.storeThird (&out[t - 3][1]);
+                w.outC.storeThird (&bands[t - 3][1]);
         };
 
-        // The partner splits the mid in its side lanes; its aligner lanes are not read.
+        // While soloing, the mid's low and high bands: the same seven stages as the side's, in two groups
+        // with a wavefront of their own. d: LP1a and HP1a on sample t, LP1b and HP1b on t - 1; e as c.
+        // The mid's aligned signal is the aligner's, in group a and b, so no aligner runs here.
+        auto md = d, me = e;
+        auto id = Integration { shuffle01 (segments[0].a.a1, segments[0].b.a1), shuffle01 (segments[0].a.a2, segments[0].b.a2),
+                                shuffle01 (segments[0].a.a3, segments[0].b.a3) };
+        auto ie = segments[0].c;
+        auto outD = Lanes::all (0.0f), outE = outD;
+
+        const auto advanceMid = [&] (int t, auto edge)
+        {
+            constexpr bool atEdge = decltype (edge)::value;
+            const auto ta = atEdge ? std::clamp (t, 0, n - 1) : t;
+
+            if constexpr (segmented)
+            {
+                const auto& segment = segments[t / segmentLength];
+
+                if (t % segmentLength == 0 && t < n)
+                    id = { shuffle01 (segment.a.a1, id.a1), shuffle01 (segment.a.a2, id.a2), shuffle01 (segment.a.a3, id.a3) };
+                else if (t % segmentLength == 1 && t - 1 < n)
+                    id = { shuffle01 (id.a1, segment.b.a1), shuffle01 (id.a2, segment.b.a2), shuffle01 (id.a3, segment.b.a3) };
+
+                followC (ie, t);
+            }
+
+            [[maybe_unused]] const Lanes before[] = { md.ic1eq, md.ic2eq, me.ic1eq, me.ic2eq };
+            const auto xD = Lanes::shuffle<0, 0, 0, 1> (Lanes::all (mid[ta]), outD);
+            const auto xE = Lanes::shuffle<2, 3, 1, 1> (outD, outE);
+
+            const auto tickD = tick (xD, id.a1, id.a2, id.a3, md.ic1eq, md.ic2eq);
+            const auto tickE = tick (xE, ie.a1, ie.a2, ie.a3, me.ic1eq, me.ic2eq);
+            outD = (md.m0 * xD + md.m1 * tickD.bp) + md.m2 * tickD.lp;
+            outE = (me.m0 * xE + me.m1 * tickE.bp) + me.m2 * tickE.lp;
+
+            const auto activeSecond = ! atEdge || (t >= 1 && t <= n);
+            const auto activeC = ! atEdge || (t >= 2 && t <= n + 1);
+            const auto activeHigh = ! atEdge || (t >= 3 && t <= n + 2);
+
+            if constexpr (atEdge)
+            {
+                // Outside its samples a stage keeps its state.
+                const auto activeFirst = t < n;
+                const auto activeD = Lanes::of (activeFirst, activeFirst, activeSecond, activeSecond) == Lanes::all (1.0f);
+                const auto activeE = Lanes::of (activeC, activeC, activeHigh, false) == Lanes::all (1.0f);
+                md.ic1eq = Lanes::select (activeD, md.ic1eq, before[0]);
+                md.ic2eq = Lanes::select (activeD, md.ic2eq, before[1]);
+                me.ic1eq = Lanes::select (activeE, me.ic1eq, before[2]);
+                me.ic2eq = Lanes::select (activeE, me.ic2eq, before[3]);
+            }
+
+            if (activeC)
+                outE.storeFirst (&midBands[t - 2][0]);
+
+            if (activeHigh)
+                outE.storeThird (&midBands[t - 3][1]);
+        };
+
         const auto step = [&] (int t, auto edge)
         {
-            advance (own, *this, side, mid, bands, t, edge);
+            advance (own, t, edge);
 
-            if constexpr (paired)
-                advance (partnered, *partner, mid, mid, partnerBands, t, edge);
+            if constexpr (withMid)
+                advanceMid (t, edge);
         };
 
         // Filling the wavefront, running it, draining it (n >= 1).
@@ -335,20 +424,20 @@ namespace width
         for (int t = std::max (3, n); t < n + 3; ++t)
             step (t, std::true_type {});
 
-        const auto end = [] (ImagerKernel& kernel, const Wave& w)
+        a.ic1eq = own.a.ic1eq;
+        a.ic2eq = own.a.ic2eq;
+        b.ic1eq = own.b.ic1eq;
+        b.ic2eq = own.b.ic2eq;
+        c.ic1eq = own.c.ic1eq;
+        c.ic2eq = own.c.ic2eq;
+
+        if constexpr (withMid)
         {
-            kernel.a.ic1eq = w.a.ic1eq;
-            kernel.a.ic2eq = w.a.ic2eq;
-            kernel.b.ic1eq = w.b.ic1eq;
-            kernel.b.ic2eq = w.b.ic2eq;
-            kernel.c.ic1eq = w.c.ic1eq;
-            kernel.c.ic2eq = w.c.ic2eq;
-        };
-
-        end (*this, own);
-
-        if constexpr (paired)
-            end (*partner, partnered);
+            d.ic1eq = md.ic1eq;
+            d.ic2eq = md.ic2eq;
+            e.ic1eq = me.ic1eq;
+            e.ic2eq = me.ic2eq;
+        }
     }
 
     template <bool centredSteady, bool solo>
@@ -483,34 +572,31 @@ namespace width
     }
 
     void ImagerKernel::splitChunk (const float* side, const float* mid, int n, const Controls& controls, Shape shape,
-                                   float (*bands)[4], ImagerKernel* partner, float (*partnerBands)[4]) noexcept
+                                   float (*bands)[4], float (*midBands)[4]) noexcept
     {
-        const auto withPartner = [&] (auto perSample, auto segmented)
+        const auto withMid = [&] (auto perSample, auto segmented)
         {
             constexpr bool alignerPerSample = decltype (perSample)::value, inSegments = decltype (segmented)::value;
 
-            if (partner != nullptr)
-                filter<alignerPerSample, inSegments, true> (side, mid, controls.blend, n, bands, partner, partnerBands);
+            if (midBands != nullptr)
+                filter<alignerPerSample, inSegments, true> (side, mid, controls.blend, n, bands, midBands);
             else
-                filter<alignerPerSample, inSegments, false> (side, mid, controls.blend, n, bands, nullptr, nullptr);
+                filter<alignerPerSample, inSegments, false> (side, mid, controls.blend, n, bands, nullptr);
         };
 
         const auto withSegments = [&] (auto perSample)
         {
-            shape.segmented ? withPartner (perSample, std::true_type {}) : withPartner (perSample, std::false_type {});
+            shape.segmented ? withMid (perSample, std::true_type {}) : withMid (perSample, std::false_type {});
         };
 
         shape.blendSteady ? withSegments (std::false_type {}) : withSegments (std::true_type {});
     }
 
-    void ImagerKernel::process (float* left, float* right, int n, const Controls& controls, Shape shape,
-                                ImagerKernel* midSplit) noexcept
+    void ImagerKernel::process (float* left, float* right, int n, const Controls& controls, Shape shape) noexcept
     {
         run (left, right, n, controls, shape, [&] (const float* side, const float* mid, float (*bands)[4], float (*midBands)[4])
         {
-            // While soloing the mid kernel splits the mid in the same pass.
-            const auto splitMid = shape.solo && midSplit != nullptr;
-            splitChunk (side, mid, n, controls, shape, bands, splitMid ? midSplit : nullptr, midBands);
+            splitChunk (side, mid, n, controls, shape, bands, shape.solo && splitsMid ? midBands : nullptr);
         });
     }
 

@@ -40,15 +40,17 @@ namespace width
         static constexpr int segmentLength = 16;
         static constexpr int maxSegments = maxChunk / segmentLength;
 
-        // Takes over the filter states and coefficients for the length of one block.
-        ImagerKernel (const CrossoverNetwork& network, const PhaseAligner& aligner) noexcept;
+        // Takes over the filter states and coefficients for the length of one block. Given the mid's own
+        // network (for band solo), it splits the mid too in a chunk whose Shape says solo.
+        ImagerKernel (const CrossoverNetwork& network, const PhaseAligner& aligner,
+                      const CrossoverNetwork* midNetwork = nullptr) noexcept;
 
         // The crossovers' coefficients for a segment of the next chunk; segment 0 holds for a chunk that
         // is not segmented.
         void loadCoefficients (const CrossoverNetwork& network, const PhaseAligner& aligner, int segment) noexcept;
 
         // Hands the filter states back at the end of the block.
-        void storeStates (CrossoverNetwork& network, PhaseAligner& aligner) const noexcept;
+        void storeStates (CrossoverNetwork& network, PhaseAligner& aligner, CrossoverNetwork* midNetwork = nullptr) const noexcept;
 
         // What the processor knows of a chunk, so that the kernel does only the work the chunk needs.
         struct Shape
@@ -62,10 +64,8 @@ namespace width
                                          // blend is below 1 throughout
         };
 
-        // Processes n <= maxChunk samples in place. While soloing, midSplit (a kernel over the mid's own
-        // network and aligner states) splits the mid with the same crossovers.
-        void process (float* left, float* right, int n, const Controls& controls, Shape shape,
-                      ImagerKernel* midSplit = nullptr) noexcept;
+        // Processes n <= maxChunk samples in place.
+        void process (float* left, float* right, int n, const Controls& controls, Shape shape) noexcept;
 
         // The same for the linear-phase split: left and right arrive delayed, with the FIR low and high
         // bands of their side (and, while soloing, of their mid); the IIR states stay as they are.
@@ -98,16 +98,16 @@ namespace width
         template <typename SplitBands>
         void run (float* left, float* right, int n, const Controls& controls, Shape shape, SplitBands split) noexcept;
 
-        // The crossover network and the aligners over one chunk, into bands; a partner kernel (the mid's
-        // own) splits the mid into partnerBands alongside.
+        // The crossover network and the aligners over one chunk, into bands; given midBands, the mid's
+        // low and high bands too.
         void splitChunk (const float* side, const float* mid, int n, const Controls& controls, Shape shape, float (*bands)[4],
-                         ImagerKernel* partner = nullptr, float (*partnerBands)[4] = nullptr) noexcept;
+                         float (*midBands)[4] = nullptr) noexcept;
 
         struct Wave;
 
-        template <bool alignerPerSample, bool segmented, bool paired>
+        template <bool alignerPerSample, bool segmented, bool withMid>
         void filter (const float* side, const float* mid, const float* blend, int n, float (*bands)[4],
-                     ImagerKernel* partner, float (*partnerBands)[4]) noexcept;
+                     float (*midBands)[4]) noexcept;
 
         // Width law, balance, Mono Check and gain for n4 samples (a multiple of four), in place.
         // centredSteady: every control is steady, balance centred and Mono Check off. solo: midBands
@@ -121,5 +121,10 @@ namespace width
         // c: AP2, HP2a, HP2b, unused.
         Group a, b, c;
         Segment segments[maxSegments];
+
+        // The mid's split while soloing. d: LP1a, HP1a, LP1b, HP1b; e: AP2, HP2a, HP2b, unused. Their
+        // coefficients are the side's: the same crossovers.
+        Group d {}, e {};
+        bool splitsMid = false;
     };
 }

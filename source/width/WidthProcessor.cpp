@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <optional>
 
 namespace width
 {
@@ -104,7 +103,6 @@ namespace width
         network.setGains (crossover1Gain, crossover2Gain);
         aligner.setGains (crossover1Gain, crossover2Gain);
         midNetwork.setGains (crossover1Gain, crossover2Gain);
-        midAligner.setGains (crossover1Gain, crossover2Gain);
         lastCrossover1 = frequency1;
         lastCrossover2 = frequency2;
     }
@@ -165,7 +163,6 @@ namespace width
         network.prepare (sampleRate);
         aligner.prepare (sampleRate);
         midNetwork.prepare (sampleRate);
-        midAligner.prepare (sampleRate);
         midSplitRunning = false;
         stereoizer.prepare (sampleRate);
         analysisFeed.setSampleRate (sampleRate);
@@ -216,7 +213,6 @@ namespace width
         linearCrossover.clear();
         stereoizer.clear();
         midNetwork.clear();
-        midAligner.clear();
     }
 
     void WidthProcessor::followPhaseMode (bool atOnce) noexcept
@@ -299,17 +295,12 @@ namespace width
         if (solo && ! midSplitRunning)
         {
             midNetwork.clear();
-            midAligner.clear();
             linearCrossover.clearMid();
         }
 
         midSplitRunning = solo;
 
-        ImagerKernel kernel (network, aligner);
-        std::optional<ImagerKernel> midKernel;
-
-        if (solo)
-            midKernel.emplace (midNetwork, midAligner);
+        ImagerKernel kernel (network, aligner, solo ? &midNetwork : nullptr);
 
         // Stereoize runs from the moment it leaves 0 %, from silence.
         const auto stereoizing = stereoizeRamp.isSmoothing() || stereoizeRamp.getTargetValue() > 0.0f;
@@ -338,9 +329,6 @@ namespace width
                         updateCrossovers (frequency1, frequency2);
 
                     kernel.loadCoefficients (network, aligner, segment);
-
-                    if (midKernel)
-                        midKernel->loadCoefficients (midNetwork, midAligner, segment);
                 }
             }
 
@@ -405,7 +393,7 @@ namespace width
 
             if (! switchingMode())
             {
-                runEngine (linearInUse, kernel, midKernel ? &*midKernel : nullptr, left + start, right + start, n, shape);
+                runEngine (linearInUse, kernel, left + start, right + start, n, shape);
                 continue;
             }
 
@@ -424,9 +412,8 @@ namespace width
 
             // The wider shape: the incoming engine's faded input is not neutral.
             shape.writeOutput = true;
-            auto* midSplit = midKernel ? &*midKernel : nullptr;
-            runEngine (linearInUse, kernel, midSplit, left + start, right + start, n, shape);
-            runEngine (! linearInUse, kernel, midSplit, outgoingLeft, outgoingRight, n, shape);
+            runEngine (linearInUse, kernel, left + start, right + start, n, shape);
+            runEngine (! linearInUse, kernel, outgoingLeft, outgoingRight, n, shape);
 
             for (int i = 0; i < n; ++i)
             {
@@ -437,18 +424,15 @@ namespace width
             switchPosition = std::min (switchLength, switchPosition + n);
         }
 
-        kernel.storeStates (network, aligner);
-
-        if (midKernel)
-            midKernel->storeStates (midNetwork, midAligner);
+        kernel.storeStates (network, aligner, &midNetwork);
     }
 
-    void WidthProcessor::runEngine (bool linear, ImagerKernel& kernel, ImagerKernel* midKernel, float* left, float* right,
+    void WidthProcessor::runEngine (bool linear, ImagerKernel& kernel, float* left, float* right,
                                     int n, ImagerKernel::Shape shape) noexcept
     {
         if (! linear)
         {
-            kernel.process (left, right, n, controls, shape, midKernel);
+            kernel.process (left, right, n, controls, shape);
             return;
         }
 

@@ -73,9 +73,8 @@ namespace width
         void resetAlignedFilters() noexcept;
         bool switchingMode() const noexcept { return switchPosition < switchLength; }
 
-        // One chunk (n <= maxChunk) through the aligned or the linear-phase engine; midKernel splits the
-        // mid while soloing.
-        void runEngine (bool linear, ImagerKernel& kernel, ImagerKernel* midKernel, float* left, float* right, int n,
+        // One chunk (n <= maxChunk) through the aligned or the linear-phase engine.
+        void runEngine (bool linear, ImagerKernel& kernel, float* left, float* right, int n,
                         ImagerKernel::Shape shape) noexcept;
 
         // Band solo: a band soloed, or the gains still on their way back to all heard.
@@ -111,7 +110,6 @@ namespace width
         CrossoverNetwork network;
         PhaseAligner aligner;
         CrossoverNetwork midNetwork; // the mid's own split while soloing
-        PhaseAligner midAligner;
         bool midSplitRunning = false;
         Stereoizer stereoizer;
         bool stereoizeRunning = false;

@@ -13,15 +13,25 @@ namespace
     using Settings = std::vector<std::pair<const char*, float>>;
     constexpr double rate = 48000.0;
 
-    fixture::Buffer renderWith (const Settings& settings, const fixture::Buffer& input, int blockSize = 512)
+    // later: settings taken up from the block that starts at the input's middle.
+    fixture::Buffer renderWith (const Settings& settings, const fixture::Buffer& input, int blockSize = 512,
+                                const Settings& later = {})
     {
         width::WidthProcessor processor;
 
         for (const auto& [id, value] : settings)
             fixture::setParameter (processor, id, value);
 
+        // As a render runs: the linear-phase filters are then designed in the process call, so renders
+        // with the same automation come out alike.
+        processor.setNonRealtime (true);
         processor.prepareToPlay (rate, blockSize);
-        return fixture::render (processor, input, blockSize);
+        return fixture::render (processor, input, blockSize, [&] (int start)
+        {
+            if (start == input.getNumSamples() / 2)
+                for (const auto& [id, value] : later)
+                    fixture::setParameter (processor, id, value);
+        });
     }
 
     Settings with (Settings settings, std::initializer_list<std::pair<const char*, float>> more)
@@ -233,10 +243,13 @@ TEST (Stereoize, aClicksAddedSideIsOverWithin20Milliseconds)
 
 //== Band solo =======================================================================================
 
+// Halfway through, both crossovers glide to new places: the mid's split follows them as the side's does.
 TEST_P (InBothPhaseModes, theThreeSoloedBandsAddUpToTheWholeSound)
 {
-    const auto input = fixture::programme (2, (int) rate, rate);
+    const auto input = fixture::programme (2, 1 << 15, rate);
     const auto phase = std::pair { "phase", GetParam().phase };
+    const Settings moved { { "xover1", 450.0f }, { "xover2", 1800.0f } };
+    const auto renderWith = [&] (const Settings& settings, const fixture::Buffer& in) { return ::renderWith (settings, in, 512, moved); };
     const auto whole = renderWith (with (shaped, { phase }), input);
 
     fixture::Buffer sum (2, input.getNumSamples());
@@ -252,6 +265,27 @@ TEST_P (InBothPhaseModes, theThreeSoloedBandsAddUpToTheWholeSound)
     }
 
     EXPECT_LT (fixture::decibels (largestDifference (sum, whole, (int) rate / 4, false)), -90.0);
+}
+
+// The mid and the side of a source in the left channel alone are the same signal, and each is split by
+// the same crossovers: at equal widths a soloed band must stay in the left channel, while the crossovers
+// glide as well. A mid split that lags the side's leaks into the right.
+TEST_P (InBothPhaseModes, aSoloedBandOfALeftOnlySourceStaysLeftWhileTheCrossoversGlide)
+{
+    auto input = fixture::programme (2, 1 << 15, rate);
+    input.clear (1, 0, input.getNumSamples());
+    const auto phase = std::pair { "phase", GetParam().phase };
+    const Settings moved { { "xover1", 450.0f }, { "xover2", 1800.0f } };
+
+    for (const auto* solo : { "lowSolo", "midSolo", "highSolo" })
+    {
+        const auto output = renderWith ({ phase, { "xover1", 200.0f }, { "xover2", 3000.0f }, { solo, 1.0f } }, input, 512, moved);
+        const auto* right = output.getReadPointer (1);
+        const auto leak = std::abs (*std::max_element (right, right + output.getNumSamples(), [] (float a, float b) { return std::abs (a) < std::abs (b); }));
+
+        EXPECT_GT (fixture::rms (output.getReadPointer (0), output.getNumSamples()), 1.0e-3) << solo;
+        EXPECT_LT (fixture::decibels (leak), -120.0) << solo;
+    }
 }
 
 TEST_P (InBothPhaseModes, aSoloedBandPassesItsOwnMidAndSideAndSilencesTheRest)
