@@ -35,10 +35,12 @@ namespace corvane
     }
 
     PresetManager::PresetManager (juce::AudioProcessorValueTreeState& p,
+                                  juce::UndoManager* um,
                                   const juce::String& name,
                                   std::vector<FactoryPreset> presets,
                                   Trash& trashToUse)
         : parameters (p),
+          undoManager (um),
           pluginName (name),
           factoryPresets (std::move (presets)),
           trash (trashToUse)
@@ -50,11 +52,7 @@ namespace corvane
         {
             applyDefault (parameters, defaultFile());
 
-            // The tree takes parameter changes in on its timer, through the undo manager: take them in
-            // now, so that clearing the history really leaves nothing to undo.
-            parameters.copyState();
-
-            if (auto* undoManager = parameters.undoManager)
+            if (undoManager != nullptr)
                 undoManager->clearUndoHistory();
         }
     }
@@ -290,7 +288,7 @@ namespace corvane
 
         const auto entry = entries[(size_t) index];
         {
-            const ScopedUndoStep step (parameters.undoManager, "Load preset");
+            const ScopedUndoStep step (undoManager, "Load preset");
 
             if (entry.isFactory)
             {
@@ -315,7 +313,7 @@ namespace corvane
     void PresetManager::loadDefault()
     {
         {
-            const ScopedUndoStep step (parameters.undoManager, "Load default");
+            const ScopedUndoStep step (undoManager, "Load default");
             applyDefault (parameters, defaultFile());
         }
 
@@ -327,7 +325,7 @@ namespace corvane
     void PresetManager::loadInit()
     {
         {
-            const ScopedUndoStep step (parameters.undoManager, "Load init");
+            const ScopedUndoStep step (undoManager, "Load init");
             resetToDefaults (parameters);
         }
 

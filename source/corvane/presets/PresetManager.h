@@ -40,6 +40,7 @@ namespace corvane
         static constexpr const char* fileExtension = ".corvanepreset";
 
         PresetManager (juce::AudioProcessorValueTreeState& parameters,
+                       juce::UndoManager* undoManager,
                        const juce::String& pluginName,
                        std::vector<FactoryPreset> factoryPresets,
                        Trash& trash = Trash::forThisPlatform());
@@ -102,6 +103,7 @@ namespace corvane
         bool readReference (const juce::File& file);
 
         juce::AudioProcessorValueTreeState& parameters;
+        juce::UndoManager* const undoManager;
         const juce::String pluginName;
         const std::vector<FactoryPreset> factoryPresets;
         Trash& trash;

@@ -26,12 +26,14 @@ namespace corvane
                                         ProcessorOptions processorOptions,
                                         LaterParameters parametersAfterBypass)
         : juce::AudioProcessor (busesFor (processorOptions)),
-          parameters (*this, &undoManager, stateType,
+          // No undo manager for the tree itself: it takes every change in on its timer, host automation
+          // included, and would record that into the engineer's last step. Gestures record their own.
+          parameters (*this, nullptr, stateType,
                       withFrameworkParameters (std::move (productLayout), std::move (parametersAfterBypass))),
           productId (productIdentifier),
           options (processorOptions),
-          presetManager (parameters, productId, std::move (presets)),
-          abCompare (parameters)
+          presetManager (parameters, &undoManager, productId, std::move (presets)),
+          abCompare (parameters, &undoManager)
     {
         bypassParameter = dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter (bypassId));
         jassert (bypassParameter != nullptr);
@@ -389,18 +391,20 @@ namespace corvane
 
     void CorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     {
-        hostState::load (data, sizeInBytes, parameters, abCompare,
-                         [this] (juce::ValueTree& state, int fromVersion) { migrateState (state, fromVersion); });
+        // A session's state starts a new history, as the engineer's steps belong to the state they replace.
+        if (hostState::load (data, sizeInBytes, parameters, abCompare,
+                             [this] (juce::ValueTree& state, int fromVersion) { migrateState (state, fromVersion); }))
+            undoManager.clearUndoHistory();
     }
 
     void CorvaneProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float)
     {
-        gestureUndo::valueChanged (gesture, parameters, parameterIndex);
+        gestureUndo::valueChanged (gesture, parameters, &undoManager, parameterIndex);
     }
 
     void CorvaneProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)
     {
-        gestureUndo::began (gesture, parameters, parameterIndex);
+        gestureUndo::began (gesture, parameters, &undoManager, parameterIndex);
     }
 
     void CorvaneProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex)

@@ -6,7 +6,7 @@
 
 namespace corvane
 {
-    ABCompare::ABCompare (juce::AudioProcessorValueTreeState& p) : parameters (p) {}
+    ABCompare::ABCompare (juce::AudioProcessorValueTreeState& p, juce::UndoManager* um) : parameters (p), undoManager (um) {}
 
     void ABCompare::select (int index)
     {
@@ -27,7 +27,7 @@ namespace corvane
         }
 
         {
-            const ScopedUndoStep step (parameters.undoManager, "A/B switch");
+            const ScopedUndoStep step (undoManager, "A/B switch");
             applySnapshot (parameters, chosen, Unnamed::takeDefault);
         }
 

@@ -11,7 +11,7 @@ namespace corvane
     class ABCompare : public juce::ChangeBroadcaster
     {
     public:
-        explicit ABCompare (juce::AudioProcessorValueTreeState& parameters);
+        ABCompare (juce::AudioProcessorValueTreeState& parameters, juce::UndoManager* undoManager);
         ~ABCompare() override = default;
 
         void select (int index);
@@ -27,6 +27,7 @@ namespace corvane
 
     private:
         juce::AudioProcessorValueTreeState& parameters;
+        juce::UndoManager* const undoManager;
         juce::ValueTree slots[2];
         std::atomic<int> active { 0 };
         juce::CriticalSection lock;

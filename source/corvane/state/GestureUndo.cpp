@@ -33,12 +33,13 @@ namespace corvane
 
     namespace gestureUndo
     {
-        void began (GestureState& gesture, juce::AudioProcessorValueTreeState& parameters, int parameterIndex)
+        void began (GestureState& gesture, juce::AudioProcessorValueTreeState& parameters, juce::UndoManager* undo,
+                    int parameterIndex)
         {
-            if (! onMessageThread() || parameters.undoManager == nullptr)
+            if (! onMessageThread() || undo == nullptr)
                 return;
 
-            auto& undoManager = *parameters.undoManager;
+            auto& undoManager = *undo;
 
             // The message thread may have moved since the last gesture (a Linux host takes it over when
             // the editor attaches): what the old thread held is over.
@@ -70,7 +71,8 @@ namespace corvane
                 gesture.parameters.erase (parameterIndex);
         }
 
-        void valueChanged (const GestureState& gesture, juce::AudioProcessorValueTreeState& parameters, int parameterIndex)
+        void valueChanged (const GestureState& gesture, juce::AudioProcessorValueTreeState& parameters,
+                           juce::UndoManager* undoManager, int parameterIndex)
         {
             // First, and all the audio thread ever asks: it never holds a gesture.
             if (! heldByThisThread (gesture))
@@ -93,7 +95,7 @@ namespace corvane
 
             // Undo itself moves parameters; a gesture left open by a host must not record that
             // (JUCE refuses actions performed during an undo and asserts).
-            if (parameters.undoManager == nullptr || parameters.undoManager->isPerformingUndoRedo())
+            if (undoManager == nullptr || undoManager->isPerformingUndoRedo())
                 return;
 
             auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (changed);
@@ -106,7 +108,7 @@ namespace corvane
             // The value the parameter tree itself derives, so its listener sees no difference and
             // does not write the parameter back.
             if (child.isValid())
-                child.setProperty (stateIds::value, parameter->convertFrom0to1 (parameter->getValue()), parameters.undoManager);
+                child.setProperty (stateIds::value, parameter->convertFrom0to1 (parameter->getValue()), undoManager);
         }
     }
 

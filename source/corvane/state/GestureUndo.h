@@ -21,9 +21,11 @@ namespace corvane
     // ones) is one undo step. They act on the message thread only.
     namespace gestureUndo
     {
-        void began (GestureState& gesture, juce::AudioProcessorValueTreeState& parameters, int parameterIndex);
+        void began (GestureState& gesture, juce::AudioProcessorValueTreeState& parameters, juce::UndoManager* undoManager,
+                    int parameterIndex);
         void ended (GestureState& gesture, int parameterIndex);
-        void valueChanged (const GestureState& gesture, juce::AudioProcessorValueTreeState& parameters, int parameterIndex);
+        void valueChanged (const GestureState& gesture, juce::AudioProcessorValueTreeState& parameters,
+                           juce::UndoManager* undoManager, int parameterIndex);
     }
 
     // Begins a named transaction and keeps every gesture made while it lives inside it, so that a

@@ -122,7 +122,7 @@ TEST_F (PresetStore, savingOverAPresetMovesTheOlderFileToTheTrashFirst)
         bool moveToTrash (const juce::File&) override { return false; }
     } refusing;
 
-    corvane::PresetManager refused (processor->getParameterTree(), "Width", {}, refusing);
+    corvane::PresetManager refused (processor->getParameterTree(), &processor->getUndoManager(), "Width", {}, refusing);
     const auto kept = home.presets().getChildFile ("Same.corvanepreset").loadFileAsString();
     setPlain (*processor, "midWidth", 30.0f);
     EXPECT_FALSE (refused.savePreset ("Same"));

@@ -1,6 +1,7 @@
 #include "corvane/state/ProcessorAccess.h"
 #include "support/SandboxHome.h"
 
+#include "corvane/state/StateTree.h"
 #include "width/WidthProcessor.h"
 
 #include <thread>
@@ -142,6 +143,36 @@ TEST_F (GestureUndo, gesturesFromOtherThreadsAreNotRecorded)
 
     EXPECT_FALSE (undo.canUndo());
     EXPECT_FLOAT_EQ (plain (*processor, "output"), 6.0f);
+}
+
+// Automation reaches the parameters from the host's threads and the parameter tree takes it in later, on
+// its timer: that must not join the last undo step (an undo would then move automated parameters) nor
+// fill the history until the engineer's own steps fall out of it.
+TEST_F (GestureUndo, hostAutomationStaysOutOfUndoOnceTheTreeTakesItIn)
+{
+    editPlain (*processor, "midWidth", 150.0f);
+
+    std::thread automation ([this]
+    {
+        for (int i = 0; i < 200; ++i)
+        {
+            setPlain (*processor, "lowWidth", 40.0f + (float) (i % 2));
+            setPlain (*processor, "output", (float) (i % 7) - 2.0f);
+        }
+    });
+    automation.join();
+    setPlain (*processor, "highWidth", 170.0f); // a host's own edit on the message thread, outside a gesture
+    processor->getParameterTree().copyState(); // what the tree's timer does
+
+    EXPECT_EQ (countUndoSteps(), 1);
+    undo.undo();
+    EXPECT_FLOAT_EQ (plain (*processor, "midWidth"), 100.0f);
+    EXPECT_FLOAT_EQ (plain (*processor, "lowWidth"), 41.0f);
+    EXPECT_FLOAT_EQ (plain (*processor, "output"), 1.0f);
+    EXPECT_FLOAT_EQ (plain (*processor, "highWidth"), 170.0f);
+
+    // And the tree holds the automated values, so a saved session has them.
+    EXPECT_EQ ((float) corvane::paramChild (processor->getParameterTree().copyState(), "lowWidth")[corvane::stateIds::value], 41.0f);
 }
 
 TEST_F (GestureUndo, presetLoadsAndABSwitchesAreOneStepEach)
