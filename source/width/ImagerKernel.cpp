@@ -231,7 +231,7 @@ namespace width
         // A wavefront: step t runs group a on sample t, group b on sample t - 1 and group c on sample
         // t - 2 (its HP2b lane on t - 3), so the three groups of one step do not wait for each other.
         // Every stage still sees its samples in order, so the results are those of the plain cascade.
-        auto own = begin();
+        auto wave = begin();
 
         // In a segmented chunk each group takes up a segment's coefficients at that segment's first
         // sample, so the wavefront runs on across segment starts.
@@ -408,7 +408,7 @@ namespace width
 
         const auto step = [&] (int t, auto edge)
         {
-            advance (own, t, edge);
+            advance (wave, t, edge);
 
             if constexpr (withMid)
                 advanceMid (t, edge);
@@ -424,12 +424,12 @@ namespace width
         for (int t = std::max (3, n); t < n + 3; ++t)
             step (t, std::true_type {});
 
-        a.ic1eq = own.a.ic1eq;
-        a.ic2eq = own.a.ic2eq;
-        b.ic1eq = own.b.ic1eq;
-        b.ic2eq = own.b.ic2eq;
-        c.ic1eq = own.c.ic1eq;
-        c.ic2eq = own.c.ic2eq;
+        a.ic1eq = wave.a.ic1eq;
+        a.ic2eq = wave.a.ic2eq;
+        b.ic1eq = wave.b.ic1eq;
+        b.ic2eq = wave.b.ic2eq;
+        c.ic1eq = wave.c.ic1eq;
+        c.ic2eq = wave.c.ic2eq;
 
         if constexpr (withMid)
         {

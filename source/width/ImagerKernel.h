@@ -10,8 +10,9 @@ namespace width
     using corvane::Lanes;
 
     // The imager's per-sample work for one chunk of a stereo block: mid/side, the crossover network and
-    // the phase aligner (seven plus four filter stages in three groups of four lanes), then the width law,
-    // balance, Mono Check and output gain. Coefficient maths stays outside the sample loops.
+    // the phase aligner (seven plus four filter stages in three groups of four lanes; while soloing, the
+    // mid's seven in two more), then the width law, balance, Mono Check and output gain. Coefficient
+    // maths stays outside the sample loops.
     class ImagerKernel
     {
     public:
