@@ -12,16 +12,19 @@ namespace width
 {
     namespace
     {
+        // The convolver's partition of latency delays the added side as a whole, which turns the phase
+        // too: the FIR's own longest delay leaves room for it, so the low end still waits about 13 ms.
         constexpr double periodsOfDelay = 3.5;    // group delay in periods of the frequency...
-        constexpr double longestDelay = 0.010;    // ...up to this, reached at 350 Hz
-        constexpr double filterSeconds = 0.016;   // the FIR's length: with a partition's latency, under 20 ms
+        constexpr double longestDelay = 0.0075;   // ...up to this, reached at 467 Hz
+        constexpr int filterPartitions = 2;       // the FIR's length: with the latency, under 20 ms
 
         int partitionFor (double sampleRate) noexcept
         {
-            // About 2.7 ms: short enough to keep the click tight, long enough to keep the FFTs cheap.
+            // About 5.3 ms: per sample, FFTW's transforms cost least at 512 points (48 kHz), and two
+            // partitions then hold the whole FIR.
             int partition = 64;
 
-            while (partition * 2 <= sampleRate / 300.0)
+            while (partition * 2 <= sampleRate / 150.0)
                 partition *= 2;
 
             return partition;
@@ -31,7 +34,7 @@ namespace width
     std::vector<float> Stereoizer::designTaps (double sampleRate)
     {
         const auto partition = partitionFor (sampleRate);
-        const auto length = partition * std::max (1, (int) std::ceil (filterSeconds * sampleRate / partition));
+        const auto length = partition * filterPartitions;
 
         auto gridSize = 1;
         while (gridSize < 8 * length)

@@ -204,8 +204,16 @@ TEST (Stereoize, leftAndRightKeepTheirLevelInEveryThirdOctave)
         std::sort (sorted.begin(), sorted.end());
         const auto median = sorted[sorted.size() / 2];
 
+        auto worst = 0.0;
+
         for (size_t b = 0; b < gainsDb.size(); ++b)
+        {
             EXPECT_NEAR (gainsDb[b], median, 3.0) << "channel " << channel << ", band " << b;
+            worst = std::max (worst, std::abs (gainsDb[b] - median));
+        }
+
+        RecordProperty (channel == 0 ? "largest deviation left dB" : "largest deviation right dB",
+                        juce::String (worst, 2).toStdString());
     }
 }
 
@@ -239,6 +247,8 @@ TEST (Stereoize, aClicksAddedSideIsOverWithin20Milliseconds)
     ASSERT_GT (total, 0.0);
     EXPECT_LT (10.0 * std::log10 (after / total), -40.0);
     EXPECT_LT (fixture::decibels (peakAfter / peak), -40.0);
+    RecordProperty ("energy after 20 ms dB", juce::String (10.0 * std::log10 (after / total), 1).toStdString());
+    RecordProperty ("peak after 20 ms dB", juce::String (fixture::decibels (peakAfter / peak), 1).toStdString());
 }
 
 //== Band solo =======================================================================================
