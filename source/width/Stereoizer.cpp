@@ -192,19 +192,29 @@ namespace width
     {
         const auto n4 = n & ~3;
 
+        // Locals: the sample stores could alias the members, which would send the state through memory
+        // on every step, inside the chain that each step waits on.
+        const auto os0 = outOfState[0], os1 = outOfState[1], os2 = outOfState[2], os3 = outOfState[3];
+        const auto oi0 = outOfInput[0], oi1 = outOfInput[1], oi2 = outOfInput[2], oi3 = outOfInput[3];
+        const auto ss0 = stateOfState[0], ss1 = stateOfState[1], ss2 = stateOfState[2], ss3 = stateOfState[3];
+        const auto si0 = stateOfInput[0], si1 = stateOfInput[1], si2 = stateOfInput[2], si3 = stateOfInput[3];
+        auto current = state;
+
         for (int k = 0; k < n4; k += 4)
         {
-            const auto s0 = Lanes::shuffle<0, 0, 0, 0> (state, state), s1 = Lanes::shuffle<1, 1, 1, 1> (state, state);
-            const auto s2 = Lanes::shuffle<2, 2, 2, 2> (state, state), s3 = Lanes::shuffle<3, 3, 3, 3> (state, state);
+            const auto s0 = Lanes::shuffle<0, 0, 0, 0> (current, current), s1 = Lanes::shuffle<1, 1, 1, 1> (current, current);
+            const auto s2 = Lanes::shuffle<2, 2, 2, 2> (current, current), s3 = Lanes::shuffle<3, 3, 3, 3> (current, current);
             const auto x0 = Lanes::all (samples[k]), x1 = Lanes::all (samples[k + 1]);
             const auto x2 = Lanes::all (samples[k + 2]), x3 = Lanes::all (samples[k + 3]);
 
-            const auto out = ((outOfState[0] * s0 + outOfState[1] * s1) + (outOfState[2] * s2 + outOfState[3] * s3))
-                           + ((outOfInput[0] * x0 + outOfInput[1] * x1) + (outOfInput[2] * x2 + outOfInput[3] * x3));
-            state = ((stateOfState[0] * s0 + stateOfState[1] * s1) + (stateOfState[2] * s2 + stateOfState[3] * s3))
-                  + ((stateOfInput[0] * x0 + stateOfInput[1] * x1) + (stateOfInput[2] * x2 + stateOfInput[3] * x3));
+            const auto out = ((os0 * s0 + os1 * s1) + (os2 * s2 + os3 * s3))
+                           + ((oi0 * x0 + oi1 * x1) + (oi2 * x2 + oi3 * x3));
+            current = ((ss0 * s0 + ss1 * s1) + (ss2 * s2 + ss3 * s3))
+                    + ((si0 * x0 + si1 * x1) + (si2 * x2 + si3 * x3));
             out.store (samples + k);
         }
+
+        state = current;
 
         if (n4 == n)
             return;
