@@ -1,9 +1,5 @@
 #include "Stereoizer.h"
 
-#include "corvane/processor/RealFft.h"
-
-#include <juce_core/juce_core.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,63 +8,31 @@ namespace width
 {
     namespace
     {
-        // The convolver's partition of latency delays the added side as a whole, which turns the phase
-        // too: the FIR's own longest delay leaves room for it, so the low end still waits about 13 ms.
-        constexpr double periodsOfDelay = 3.5;    // group delay in periods of the frequency...
-        constexpr double longestDelay = 0.0075;   // ...up to this, reached at 467 Hz
-        constexpr int filterPartitions = 2;       // the FIR's length: with the latency, under 20 ms
-
-        int partitionFor (double sampleRate) noexcept
+        struct Tap
         {
-            // About 5.3 ms: per sample, FFTW's transforms cost least at 512 points (48 kHz), and two
-            // partitions then hold the whole FIR.
-            int partition = 64;
+            int delayAt48k; // samples; other rates take the same time
+            float gain;
+        };
 
-            while (partition * 2 <= sampleRate / 150.0)
-                partition *= 2;
+        // Ten echoes, 4.5 to 14.2 ms, of unit energy, as tools/decorrelator-search finds them with its
+        // defaults: with the mid added, left and right each stay within 0.8 dB of their median in every
+        // sixth of an octave from 280 Hz to 18 kHz, and the added side itself within 1.4 dB of the mid's
+        // level, at 44.1, 48 and 96 kHz alike (1.1 dB at 32, 88.2 and 192 kHz). Few taps keep it cheap;
+        // echoes this many and this close read as width, not as a repeat.
+        constexpr Tap decorrelatorTaps[] {
+            { 214, -0.1977f }, { 219, 0.0449f }, { 267, -0.2787f }, { 334, -0.4032f }, { 389, 0.1744f },
+            { 415, -0.2275f }, { 450, 0.2220f }, { 482, 0.4498f }, { 587, 0.4274f }, { 682, -0.4497f }
+        };
 
-            return partition;
-        }
-    }
-
-    std::vector<float> Stereoizer::designTaps (double sampleRate)
-    {
-        const auto partition = partitionFor (sampleRate);
-        const auto length = partition * filterPartitions;
-
-        auto gridSize = 1;
-        while (gridSize < 8 * length)
-            gridSize *= 2;
-
-        // The phase is minus 2 pi times the integral of the group delay: linear up to the knee, where the
-        // delay reaches its longest, logarithmic above.
-        const auto pi = juce::MathConstants<double>::pi;
-        const auto knee = periodsOfDelay / longestDelay;
-        corvane::FftBuffer spectrum (gridSize + 2), time (gridSize);
-
-        for (int k = 0; k <= gridSize / 2; ++k)
+        std::vector<corvane::SparseFir::Tap> tapsAt (double sampleRate)
         {
-            const auto f = k * sampleRate / gridSize;
-            const auto integral = f <= knee ? longestDelay * f : longestDelay * knee + periodsOfDelay * std::log (f / knee);
-            const auto phase = -2.0 * pi * integral;
-            const auto nyquist = k == gridSize / 2;
-            spectrum.data()[2 * k] = (float) (std::cos (phase) / gridSize);
-            spectrum.data()[2 * k + 1] = nyquist ? 0.0f : (float) (std::sin (phase) / gridSize);
+            std::vector<corvane::SparseFir::Tap> taps;
+
+            for (const auto& tap : decorrelatorTaps)
+                taps.push_back ({ (int) std::lround (tap.delayAt48k * sampleRate / 48000.0), tap.gain });
+
+            return taps;
         }
-
-        corvane::RealFft (gridSize).inverse (spectrum.data(), time.data());
-
-        // Flat, then a raised cosine over the last quarter.
-        std::vector<float> taps ((size_t) length);
-        const auto flat = 3 * length / 4;
-
-        for (int n = 0; n < length; ++n)
-        {
-            const auto window = n < flat ? 1.0 : 0.5 * (1.0 + std::cos (pi * (n - flat + 1) / (length - flat + 1)));
-            taps[(size_t) n] = (float) (time.data()[n] * window);
-        }
-
-        return taps;
     }
 
     void Stereoizer::HighPass::design (Integrators integrators) noexcept
@@ -239,7 +203,7 @@ namespace width
 
     void Stereoizer::prepare (double sampleRate)
     {
-        decorrelator.prepare (designTaps (sampleRate), partitionFor (sampleRate));
+        decorrelator.prepare (tapsAt (sampleRate));
         clear();
     }
 

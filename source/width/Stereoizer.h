@@ -3,23 +3,19 @@
 #include "SvfStage.h"
 
 #include "corvane/processor/Lanes.h"
-#include "corvane/processor/PartitionedConvolver.h"
+#include "corvane/processor/SparseFir.h"
 
 #include <vector>
 
 namespace width
 {
     // Stereoize: a side made from the mid, for sources with little or no side of their own. The mid above
-    // the low crossover passes a dispersive all-pass FIR whose group delay falls with frequency (a few
-    // periods, at most 7.5 ms, after a partition of latency), so within any third octave its phase turns
-    // a full circle: left and right keep their level across the spectrum, with no comb, and a click's
-    // added side is over within 20 ms. Only the side changes, so the mono sum stays the one without it.
+    // the low crossover passes a sparse decorrelator, a few echoes within 15 ms placed so that left and
+    // right keep their level across the spectrum (no comb in any sixth of an octave) and a click's added
+    // side is over within 20 ms. Only the side changes, so the mono sum stays the one without it.
     class Stereoizer
     {
     public:
-        // The decorrelator's taps at a rate: unit magnitude, energy at f arriving after min (3.5 / f, 7.5 ms).
-        static std::vector<float> designTaps (double sampleRate);
-
         // Not on the audio thread.
         void prepare (double sampleRate);
 
@@ -54,7 +50,7 @@ namespace width
             Lanes state = Lanes::all (0.0f);
         };
 
-        corvane::PartitionedConvolver decorrelator;
+        corvane::SparseFir decorrelator;
         float lastGain = -1.0f;
         HighPass highPass;
     };

@@ -15,7 +15,7 @@ namespace
 
     // later: settings taken up from the block that starts at the input's middle.
     fixture::Buffer renderWith (const Settings& settings, const fixture::Buffer& input, int blockSize = 512,
-                                const Settings& later = {})
+                                const Settings& later = {}, double sampleRate = rate)
     {
         width::WidthProcessor processor;
 
@@ -25,7 +25,7 @@ namespace
         // As a render runs: the linear-phase filters are then designed in the process call, so renders
         // with the same automation come out alike.
         processor.setNonRealtime (true);
-        processor.prepareToPlay (rate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
         return fixture::render (processor, input, blockSize, [&] (int start)
         {
             if (start == input.getNumSamples() / 2)
@@ -66,7 +66,7 @@ namespace
     }
 
     // Energy per third octave (centres 1 kHz * 2^(n/3)) of one channel.
-    std::vector<double> thirdOctaves (const fixture::Buffer& buffer, int channel, int first, int last)
+    std::vector<double> thirdOctaves (const fixture::Buffer& buffer, int channel, int first, int last, double sampleRate)
     {
         const auto size = buffer.getNumSamples();
         corvane::FftBuffer time (size), spectrum (size + 2);
@@ -78,8 +78,8 @@ namespace
         for (int n = first; n <= last; ++n)
         {
             const auto centre = 1000.0 * std::pow (2.0, n / 3.0);
-            const auto from = (int) std::ceil (centre * std::pow (2.0, -1.0 / 6.0) * size / rate);
-            const auto to = (int) std::floor (centre * std::pow (2.0, 1.0 / 6.0) * size / rate);
+            const auto from = (int) std::ceil (centre * std::pow (2.0, -1.0 / 6.0) * size / sampleRate);
+            const auto to = (int) std::floor (centre * std::pow (2.0, 1.0 / 6.0) * size / sampleRate);
             double energy = 0.0;
 
             for (int k = from; k <= to; ++k)
@@ -184,36 +184,42 @@ TEST (Stereoize, aMonoSourceReadsFullyWideAboveTheLowCrossoverAndStaysMonoBelow)
                                                + juce::String (spread (Region::high), 1).toStdString());
 }
 
-TEST (Stereoize, leftAndRightKeepTheirLevelInEveryThirdOctave)
+// The decorrelator's taps are placed in time, so each rate rounds them to its own samples.
+TEST (Stereoize, leftAndRightKeepTheirLevelInEveryThirdOctaveAtEveryRate)
 {
     const auto input = monoPinkNoise (1 << 18);
-    const auto output = renderWith ({ { "stereoize", 100.0f } }, input);
 
-    // 315 Hz to 16 kHz; the output against the input, so the noise's own ripple cancels.
-    const auto in = thirdOctaves (input, 0, -5, 12);
-
-    for (int channel = 0; channel < 2; ++channel)
+    for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
     {
-        const auto out = thirdOctaves (output, channel, -5, 12);
-        std::vector<double> gainsDb;
+        const auto output = renderWith ({ { "stereoize", 100.0f } }, input, 512, {}, sampleRate);
 
-        for (size_t b = 0; b < in.size(); ++b)
-            gainsDb.push_back (10.0 * std::log10 (out[b] / in[b]));
+        // 315 Hz to 16 kHz; the output against the input, so the noise's own ripple cancels.
+        const auto in = thirdOctaves (input, 0, -5, 12, sampleRate);
 
-        auto sorted = gainsDb;
-        std::sort (sorted.begin(), sorted.end());
-        const auto median = sorted[sorted.size() / 2];
-
-        auto worst = 0.0;
-
-        for (size_t b = 0; b < gainsDb.size(); ++b)
+        for (int channel = 0; channel < 2; ++channel)
         {
-            EXPECT_NEAR (gainsDb[b], median, 3.0) << "channel " << channel << ", band " << b;
-            worst = std::max (worst, std::abs (gainsDb[b] - median));
-        }
+            const auto out = thirdOctaves (output, channel, -5, 12, sampleRate);
+            std::vector<double> gainsDb;
 
-        RecordProperty (channel == 0 ? "largest deviation left dB" : "largest deviation right dB",
-                        juce::String (worst, 2).toStdString());
+            for (size_t b = 0; b < in.size(); ++b)
+                gainsDb.push_back (10.0 * std::log10 (out[b] / in[b]));
+
+            auto sorted = gainsDb;
+            std::sort (sorted.begin(), sorted.end());
+            const auto median = sorted[sorted.size() / 2];
+
+            auto worst = 0.0;
+
+            for (size_t b = 0; b < gainsDb.size(); ++b)
+            {
+                EXPECT_NEAR (gainsDb[b], median, 3.0) << sampleRate << " Hz, channel " << channel << ", band " << b;
+                worst = std::max (worst, std::abs (gainsDb[b] - median));
+            }
+
+            const auto name = juce::String ("largest deviation ") + (channel == 0 ? "left " : "right ")
+                            + juce::String ((int) sampleRate) + " Hz dB";
+            RecordProperty (name.toStdString(), juce::String (worst, 2).toStdString());
+        }
     }
 }
 
