@@ -87,61 +87,68 @@ namespace width
             return u[0] * v[0] + u[1] * v[1] + u[2] * v[2] + u[3] * v[3];
         };
 
+        constexpr size_t steps = 8;
+
         // inputAfter[k] = A^k B: how an input k samples back lives in the state.
-        std::array<Vector, 4> inputAfter {};
+        std::array<Vector, steps> inputAfter {};
         inputAfter[0] = inputColumn;
 
-        for (size_t k = 1; k < 4; ++k)
+        for (size_t k = 1; k < steps; ++k)
             inputAfter[k] = times (stateMatrix, inputAfter[k - 1]);
 
         // outputAfter[k] = C A^k: how the state reaches the output k samples on.
-        std::array<Vector, 4> outputAfter {};
+        std::array<Vector, steps> outputAfter {};
         outputAfter[0] = outputRow;
 
-        for (size_t k = 1; k < 4; ++k)
+        for (size_t k = 1; k < steps; ++k)
             for (size_t j = 0; j < 4; ++j)
                 for (size_t i = 0; i < 4; ++i)
                     outputAfter[k][j] += outputAfter[k - 1][i] * stateMatrix[i][j];
 
-        // A^4, column by column.
-        Matrix fourSteps {};
+        // A^8, column by column.
+        Matrix allSteps {};
 
         for (size_t j = 0; j < 4; ++j)
         {
             Vector column {};
             column[j] = 1.0;
 
-            for (int k = 0; k < 4; ++k)
+            for (size_t k = 0; k < steps; ++k)
                 column = times (stateMatrix, column);
 
             for (size_t i = 0; i < 4; ++i)
-                fourSteps[i][j] = column[i];
+                allSteps[i][j] = column[i];
         }
 
-        const auto lanes = [] (double l0, double l1, double l2, double l3)
+        // Input i reaches output k (k > i) through k - 1 - i steps of the state.
+        const auto reach = [&] (size_t k, size_t i)
         {
-            return Lanes::of ((float) l0, (float) l1, (float) l2, (float) l3);
+            return k == i ? direct : k > i ? dot (outputAfter[k - 1 - i], inputColumn) : 0.0;
+        };
+
+        const auto lanes = [] (auto value)
+        {
+            return Lanes::of ((float) value (0), (float) value (1), (float) value (2), (float) value (3));
         };
 
         for (size_t j = 0; j < 4; ++j)
         {
-            outOfState[j] = lanes (outputAfter[0][j], outputAfter[1][j], outputAfter[2][j], outputAfter[3][j]);
-            stateOfState[j] = lanes (fourSteps[0][j], fourSteps[1][j], fourSteps[2][j], fourSteps[3][j]);
-
-            // Input i reaches output k (k > i) through k - 1 - i steps of the state.
-            double reach[4];
-            for (size_t k = 0; k < 4; ++k)
-                reach[k] = k == j ? direct : k > j ? dot (outputAfter[k - 1 - j], inputColumn) : 0.0;
-
-            outOfInput[j] = lanes (reach[0], reach[1], reach[2], reach[3]);
-            const auto& carried = inputAfter[3 - j];
-            stateOfInput[j] = lanes (carried[0], carried[1], carried[2], carried[3]);
+            firstOutOfState[j] = lanes ([&] (size_t k) { return outputAfter[k][j]; });
+            secondOutOfState[j] = lanes ([&] (size_t k) { return outputAfter[k + 4][j]; });
+            firstOutOfInput[j] = lanes ([&] (size_t k) { return reach (k, j); });
+            stateOfState[j] = lanes ([&] (size_t i) { return allSteps[i][j]; });
 
             for (size_t i = 0; i < 4; ++i)
                 a[i][j] = (float) stateMatrix[i][j];
 
             b[j] = (float) inputColumn[j];
             c[j] = (float) outputRow[j];
+        }
+
+        for (size_t i = 0; i < steps; ++i)
+        {
+            secondOutOfInput[i] = lanes ([&] (size_t k) { return reach (k + 4, i); });
+            stateOfInput[i] = lanes ([&] (size_t row) { return inputAfter[steps - 1 - i][row]; });
         }
 
         d = (float) direct;
@@ -154,39 +161,52 @@ namespace width
 
     void Stereoizer::HighPass::process (float* samples, int n) noexcept
     {
-        const auto n4 = n & ~3;
+        const auto n8 = n & ~7;
 
         // Locals: the sample stores could alias the members, which would send the state through memory
         // on every step, inside the chain that each step waits on.
-        const auto os0 = outOfState[0], os1 = outOfState[1], os2 = outOfState[2], os3 = outOfState[3];
-        const auto oi0 = outOfInput[0], oi1 = outOfInput[1], oi2 = outOfInput[2], oi3 = outOfInput[3];
+        const auto fs0 = firstOutOfState[0], fs1 = firstOutOfState[1], fs2 = firstOutOfState[2], fs3 = firstOutOfState[3];
+        const auto fi0 = firstOutOfInput[0], fi1 = firstOutOfInput[1], fi2 = firstOutOfInput[2], fi3 = firstOutOfInput[3];
         const auto ss0 = stateOfState[0], ss1 = stateOfState[1], ss2 = stateOfState[2], ss3 = stateOfState[3];
-        const auto si0 = stateOfInput[0], si1 = stateOfInput[1], si2 = stateOfInput[2], si3 = stateOfInput[3];
         auto current = state;
 
-        for (int k = 0; k < n4; k += 4)
+        for (int k = 0; k < n8; k += 8)
         {
             const auto s0 = Lanes::shuffle<0, 0, 0, 0> (current, current), s1 = Lanes::shuffle<1, 1, 1, 1> (current, current);
             const auto s2 = Lanes::shuffle<2, 2, 2, 2> (current, current), s3 = Lanes::shuffle<3, 3, 3, 3> (current, current);
-            const auto x0 = Lanes::all (samples[k]), x1 = Lanes::all (samples[k + 1]);
-            const auto x2 = Lanes::all (samples[k + 2]), x3 = Lanes::all (samples[k + 3]);
+            Lanes x[8];
 
-            const auto out = ((os0 * s0 + os1 * s1) + (os2 * s2 + os3 * s3))
-                           + ((oi0 * x0 + oi1 * x1) + (oi2 * x2 + oi3 * x3));
-            current = ((ss0 * s0 + ss1 * s1) + (ss2 * s2 + ss3 * s3))
-                    + ((si0 * x0 + si1 * x1) + (si2 * x2 + si3 * x3));
-            out.store (samples + k);
+            for (int i = 0; i < 8; ++i)
+                x[i] = Lanes::all (samples[k + i]);
+
+            // What the inputs add, off the chain from one state to the next.
+            auto toState = stateOfInput[0] * x[0];
+            auto toSecond = secondOutOfInput[0] * x[0];
+
+            for (int i = 1; i < 8; ++i)
+            {
+                toState = toState + stateOfInput[i] * x[i];
+                toSecond = toSecond + secondOutOfInput[i] * x[i];
+            }
+
+            const auto first = ((fs0 * s0 + fs1 * s1) + (fs2 * s2 + fs3 * s3))
+                             + ((fi0 * x[0] + fi1 * x[1]) + (fi2 * x[2] + fi3 * x[3]));
+            const auto second = ((secondOutOfState[0] * s0 + secondOutOfState[1] * s1)
+                                 + (secondOutOfState[2] * s2 + secondOutOfState[3] * s3)) + toSecond;
+            current = ((ss0 * s0 + ss1 * s1) + (ss2 * s2 + ss3 * s3)) + toState;
+            first.store (samples + k);
+            second.store (samples + k + 4);
         }
 
         state = current;
 
-        if (n4 == n)
+        if (n8 == n)
             return;
 
         alignas (16) float s[4];
         state.store (s);
 
-        for (int k = n4; k < n; ++k)
+        for (int k = n8; k < n; ++k)
         {
             const auto x = samples[k];
             float next[4];
@@ -215,6 +235,8 @@ namespace width
 
     void Stereoizer::process (float* left, float* right, const float* amount, int n, float crossover1Gain) noexcept
     {
+        using corvane::Lanes;
+
         if (crossover1Gain != lastGain)
         {
             highPass.design (integratorsFor (crossover1Gain, butterworthDamping));
@@ -228,17 +250,33 @@ namespace width
         {
             const auto count = std::min (64, n - start);
 
-            for (int i = 0; i < count; ++i)
-                added[i] = (left[start + i] + right[start + i]) * 0.5f;
+            auto* l = left + start;
+            auto* r = right + start;
+            const auto* a = amount + start;
+            const auto count4 = count & ~3;
+            const auto half = Lanes::all (0.5f);
+
+            for (int i = 0; i < count4; i += 4)
+                ((Lanes::load (l + i) + Lanes::load (r + i)) * half).store (added + i);
+
+            for (int i = count4; i < count; ++i)
+                added[i] = (l[i] + r[i]) * 0.5f;
 
             highPass.process (added, count);
             decorrelator.process (added, added, count);
 
-            for (int i = 0; i < count; ++i)
+            for (int i = 0; i < count4; i += 4)
             {
-                const auto side = amount[start + i] * added[i];
-                left[start + i] += side;
-                right[start + i] -= side;
+                const auto side = Lanes::load (a + i) * Lanes::load (added + i);
+                (Lanes::load (l + i) + side).store (l + i);
+                (Lanes::load (r + i) - side).store (r + i);
+            }
+
+            for (int i = count4; i < count; ++i)
+            {
+                const auto side = a[i] * added[i];
+                l[i] += side;
+                r[i] -= side;
             }
         }
     }

@@ -28,8 +28,8 @@ namespace width
 
     private:
         // The low crossover's Linkwitz-Riley high pass (two Butterworth stages) as one four-state linear
-        // system. Run sample by sample, each step waits on the one before; stepped four samples at a
-        // time from the same state, it waits once per four.
+        // system. Run sample by sample, each step waits on the one before; stepped eight samples at a
+        // time from the same state, it waits once per eight.
         class HighPass
         {
         public:
@@ -40,9 +40,12 @@ namespace width
         private:
             using Lanes = corvane::Lanes;
 
-            // Four samples: out = sum of state[j] outOfState[j] and x[i] outOfInput[i], lane k for sample
-            // k; the state after them likewise, lane j for state j.
-            Lanes outOfState[4], outOfInput[4], stateOfState[4], stateOfInput[4];
+            // Eight samples: samples 0-3 (lane k for sample k) are the sum of state[j] firstOutOfState[j]
+            // and x[i] firstOutOfInput[i] (no later input reaches them); samples 4-7 likewise from
+            // secondOutOf...; the state after them from stateOf..., lane j for state j.
+            Lanes firstOutOfState[4], firstOutOfInput[4];
+            Lanes secondOutOfState[4], secondOutOfInput[8];
+            Lanes stateOfState[4], stateOfInput[8];
 
             // One sample, for a chunk's last few: state' = A state + B x, out = C state + D x.
             float a[4][4] {}, b[4] {}, c[4] {}, d = 1.0f;
