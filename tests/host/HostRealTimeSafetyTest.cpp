@@ -1,6 +1,7 @@
 // The real-time promise where hosts keep it: the built bundle, made off its message thread, automated from
 // an audio thread inside the process call while its editor is open.
 #include "support/AllocationTrap.h"
+#include "support/BundleHost.h"
 #include "support/SandboxHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -81,18 +82,11 @@ TEST (HostRealTimeSafety, automatingEveryParameterInsideTheProcessCallTakesNoLoc
     testing_support::SandboxHome home;
     ASSERT_TRUE (bundleLibrary.existsAsFile()) << bundleLibrary.getFullPathName();
 
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> descriptions;
-    format.findAllTypesForFile (descriptions, VORNEL_VST3_BUNDLE);
-    ASSERT_EQ (descriptions.size(), 1);
-
     // The bundle's own JUCE runs its message thread on a thread of its own (the Linux wrapper's), so this
     // host thread builds the processor off that message thread, as every Linux host does.
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
-    ASSERT_NE (instance, nullptr) << error;
-    instance->enableAllBuses();
-    instance->prepareToPlay (sampleRate, blockSize);
+    testing_support::BundleHost host;
+    auto instance = host.load (sampleRate, blockSize);
+    ASSERT_NE (instance, nullptr);
 
     // The editor open in a window, its frames and feeds running while the host automates.
     std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
