@@ -146,10 +146,10 @@ namespace
     protected:
         void SetUp() override
         {
-            ASSERT_TRUE (library.open (VORNEL_CLAP_MODULE)) << VORNEL_CLAP_MODULE;
+            ASSERT_TRUE (library.open (VORNEL_CLAP_FILE)) << VORNEL_CLAP_FILE;
             entry = static_cast<const clap_plugin_entry_t*> (library.getFunction ("clap_entry"));
             ASSERT_NE (entry, nullptr);
-            ASSERT_TRUE (entry->init (VORNEL_CLAP_MODULE));
+            ASSERT_TRUE (entry->init (VORNEL_CLAP_FILE));
             factory = static_cast<const clap_plugin_factory_t*> (entry->get_factory (CLAP_PLUGIN_FACTORY_ID));
             ASSERT_NE (factory, nullptr);
         }
