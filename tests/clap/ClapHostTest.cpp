@@ -728,6 +728,13 @@ TEST_P (ClapAgainstVst3, outputEqualsTheVst3sBitForBit)
     auto vst3 = format.createInstanceFromDescription (*descriptions[0], sampleRate, 512, error);
     ASSERT_NE (vst3, nullptr) << error;
 
+    // Its editor open, the VST3 runs its messages on this thread's loop, where a VST3 host hears of a restart.
+    std::unique_ptr<juce::AudioProcessorEditor> editor (vst3->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor->setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
     juce::MemoryBlock blob;
     vst3->getStateInformation (blob);
     auto outer = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
@@ -755,6 +762,11 @@ TEST_P (ClapAgainstVst3, outputEqualsTheVst3sBitForBit)
     EXPECT_EQ (std::memcmp (component.getData(), state.data(), state.size()), 0);
 
     vst3->prepareToPlay (sampleRate, 512);
+    for (const auto deadline = juce::Time::getMillisecondCounter() + 3000;
+         vst3->getLatencySamples() != (int) h.extension<clap_plugin_latency> (CLAP_EXT_LATENCY)->get (h.plugin)
+         && juce::Time::getMillisecondCounter() < deadline;)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
     const auto input = fixture::programme (2, 48000, sampleRate);
     const auto fromVst3 = fixture::render (*vst3, input, 512);
     const auto fromClap = render (h, input);
@@ -762,6 +774,7 @@ TEST_P (ClapAgainstVst3, outputEqualsTheVst3sBitForBit)
     EXPECT_FALSE (fixture::bitIdentical (fromClap, input));
     EXPECT_TRUE (fixture::bitIdentical (fromClap, fromVst3)) << "first difference at " << fixture::firstDifference (fromClap, fromVst3);
     vst3->releaseResources();
+    editor.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P (Phase, ClapAgainstVst3, testing::Values (0, 1),

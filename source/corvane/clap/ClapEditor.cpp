@@ -84,11 +84,8 @@ namespace corvane::clap
         {
             if (const auto ratio = constrainer->getFixedAspectRatio(); ratio > 0.0)
             {
-                // The side the host moved further leads; the other follows the aspect.
-                const auto widthChange = std::abs (std::log (juce::jmax (1.0, w) / editor->getWidth()));
-                const auto heightChange = std::abs (std::log (juce::jmax (1.0, h) / editor->getHeight()));
-
-                if (widthChange >= heightChange)
+                // The largest size of the editor's aspect inside what the host offers.
+                if (w / ratio <= h)
                     h = w / ratio;
                 else
                     w = h * ratio;

@@ -21,7 +21,7 @@ namespace corvane::clap
         void setHostScale (double scale);
 
         juce::Point<int> getPixelSize() const;
-        // The nearest size in pixels the editor takes (its aspect and its 60-300 % limits).
+        // The largest size in pixels inside the one offered that the editor takes (its aspect and its 60-300 % limits).
         juce::Point<int> adjustedPixelSize (int width, int height) const;
         void setPixelSize (int width, int height);
         // The editor's width and height as a ratio of whole numbers.

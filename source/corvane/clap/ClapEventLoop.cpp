@@ -30,6 +30,7 @@ namespace corvane::clap
 
             struct Holder
             {
+                const clap_plugin_t* plugin;
                 const clap_host_t* host;
                 const clap_host_posix_fd_support_t* fds;
             };
@@ -41,10 +42,10 @@ namespace corvane::clap
                 attach();
             }
 
-            void remove (const clap_host_t* host)
+            void remove (const clap_plugin_t* plugin)
             {
                 release();
-                holders.erase (std::remove_if (holders.begin(), holders.end(), [host] (const Holder& h) { return h.host == host; }),
+                holders.erase (std::remove_if (holders.begin(), holders.end(), [plugin] (const Holder& h) { return h.plugin == plugin; }),
                                holders.end());
                 attach();
             }
@@ -82,8 +83,8 @@ namespace corvane::clap
 
     struct EventLoop::Impl
     {
-        Impl (const clap_host_t* h, const clap_plugin_t*)
-            : host (h),
+        Impl (const clap_host_t* h, const clap_plugin_t* p)
+            : plugin (p), host (h),
               fds (static_cast<const clap_host_posix_fd_support_t*> (h->get_extension (h, CLAP_EXT_POSIX_FD_SUPPORT))),
               timers (static_cast<const clap_host_timer_support_t*> (h->get_extension (h, CLAP_EXT_TIMER_SUPPORT)))
         {
@@ -103,7 +104,7 @@ namespace corvane::clap
             hostLoop = std::make_unique<juce::SharedResourcePointer<juce::HostDrivenEventLoop>>();
 
             if (fds != nullptr)
-                registry->add ({ host, fds });
+                registry->add ({ plugin, host, fds });
 
             // Without descriptors, JUCE's queue is emptied on the host's timer, as the LV2 client does on idle.
             // With them, a slow timer still catches anything the descriptors did not wake.
@@ -117,9 +118,10 @@ namespace corvane::clap
                 timers->unregister_timer (host, timer);
 
             if (fds != nullptr)
-                registry->remove (host);
+                registry->remove (plugin);
         }
 
+        const clap_plugin_t* plugin;
         const clap_host_t* host;
         const clap_host_posix_fd_support_t* fds;
         const clap_host_timer_support_t* timers;

@@ -108,7 +108,6 @@ namespace corvane::clap
     {
         hostParams = hostExtension<clap_host_params_t> (host, CLAP_EXT_PARAMS);
         hostLatency = hostExtension<clap_host_latency_t> (host, CLAP_EXT_LATENCY);
-        hostState = hostExtension<clap_host_state_t> (host, CLAP_EXT_STATE);
         hostGui = hostExtension<clap_host_gui_t> (host, CLAP_EXT_GUI);
         hostThreadCheck = hostExtension<clap_host_thread_check_t> (host, CLAP_EXT_THREAD_CHECK);
 
@@ -165,6 +164,8 @@ namespace corvane::clap
         const auto channels = stereo ? 2 : 1;
         processor->setPlayConfigDetails (channels, channels, rate, (int) maxFrames);
         processor->prepareToPlay (rate, (int) maxFrames);
+        activeLatency = processor->getLatencySamples();
+        restartAsked = false;
         active = true;
         return true;
     }
@@ -285,6 +286,7 @@ namespace corvane::clap
 
         out.constant_mask = 0;
         emitOwnEdits (p.out_events);
+        checkLatency();
         return CLAP_PROCESS_CONTINUE;
     }
 
@@ -405,6 +407,15 @@ namespace corvane::clap
             }
     }
 
+    void Plugin::checkLatency() noexcept
+    {
+        // request_restart may come from any thread, the audio thread too.
+        if (active && ! restartAsked.load (std::memory_order_relaxed)
+            && processor->effectLatencyForSettings() != activeLatency.load (std::memory_order_relaxed)
+            && ! restartAsked.exchange (true) && host->request_restart != nullptr)
+            host->request_restart (host);
+    }
+
     void Plugin::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)
     {
         if (! details.latencyChanged || activating)
@@ -412,14 +423,9 @@ namespace corvane::clap
 
         // A new latency takes a restart while active; the host reads it when it activates again.
         if (active)
-        {
-            if (host->request_restart != nullptr)
-                host->request_restart (host);
-        }
+            checkLatency();
         else if (hostLatency != nullptr && hostLatency->changed != nullptr && isMainThread())
-        {
             hostLatency->changed (host);
-        }
     }
 
     //== State ========================================================================================
@@ -493,9 +499,7 @@ namespace corvane::clap
         if (hostParams != nullptr && hostParams->rescan != nullptr)
             hostParams->rescan (host, CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT);
 
-        if (hostState != nullptr && hostState->mark_dirty != nullptr)
-            juce::ignoreUnused (hostState);
-
+        checkLatency();
         return true;
     }
 
@@ -628,7 +632,12 @@ namespace corvane::clap
         };
 
         static constexpr clap_plugin_latency_t latency {
-            [] (const clap_plugin_t* p) { return (uint32_t) std::max (0, from (p).processor->getLatencySamples()); }
+            [] (const clap_plugin_t* p)
+            {
+                // While active, the figure the host was given; a new one comes with the restart.
+                auto& self = from (p);
+                return (uint32_t) std::max (0, self.active ? self.activeLatency.load() : self.processor->getLatencySamples());
+            }
         };
 
         static constexpr clap_plugin_tail_t tail {

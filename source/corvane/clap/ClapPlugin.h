@@ -44,6 +44,8 @@ namespace corvane::clap
         void flush (const clap_input_events_t* in, const clap_output_events_t* out) noexcept;
         void tellListenersOfHostValues();
         void requestFlush();
+        // Asks once per activation for a restart when the settings want another latency than the host has.
+        void checkLatency() noexcept;
 
         //== state ====================================================================================
         bool saveState (const clap_ostream_t* stream);
@@ -62,7 +64,11 @@ namespace corvane::clap
         void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
         void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
 
-        void timerCallback() override { tellListenersOfHostValues(); }
+        void timerCallback() override
+        {
+            tellListenersOfHostValues();
+            checkLatency();
+        }
 
         struct Extensions;
         struct PlayHead;
@@ -79,13 +85,13 @@ namespace corvane::clap
 
         const clap_host_params_t* hostParams = nullptr;
         const clap_host_latency_t* hostLatency = nullptr;
-        const clap_host_state_t* hostState = nullptr;
         const clap_host_gui_t* hostGui = nullptr;
         const clap_host_thread_check_t* hostThreadCheck = nullptr;
 
         juce::MidiBuffer midi;
         bool stereo = true;
-        std::atomic<bool> active { false }, processing { false };
+        std::atomic<bool> active { false }, processing { false }, restartAsked { false };
+        std::atomic<int> activeLatency { 0 }; // what the host was given at activation
         bool activating = false, loadingState = false, tellingListeners = false;
         double sampleRate = 44100.0;
 

@@ -48,6 +48,9 @@ namespace corvane
 
         // The most latency the effect can report at this rate; it sizes the dry path's delay.
         virtual int maximumEffectLatency (double sampleRate) const { juce::ignoreUnused (sampleRate); return 0; }
+        // The latency the effect takes up for the parameters' current values, which may be ahead of what the
+        // audio thread has taken up yet (a state just loaded); any thread. By default the latency it reports now.
+        virtual int effectLatencyForSettings() const noexcept { return effectLatency.load (std::memory_order_relaxed); }
         virtual void migrateState (juce::ValueTree& state, int fromVersion) { juce::ignoreUnused (state, fromVersion); }
 
         //== juce::AudioProcessor =====================================================================

@@ -83,9 +83,35 @@ namespace corvane::params
 
     juce::NormalisableRange<float> logRange (float start, float end)
     {
+        const floatMaths::PowersOf powers (end / start);
+
         return { start, end,
-                 [powers = floatMaths::PowersOf (end / start)] (float s, float, float proportion) { return s * powers (proportion); },
-                 [] (float s, float e, float value) { return floatMaths::log (juce::jlimit (s, e, value) / s) / floatMaths::log (e / s); },
+                 [powers] (float s, float, float proportion) { return s * powers (proportion); },
+                 [powers] (float s, float e, float value)
+                 {
+                     const auto target = juce::jlimit (s, e, value);
+                     const auto estimate = floatMaths::log (target / s) / floatMaths::log (e / s);
+
+                     // log and pow are no exact inverses: a value that came from a proportion (a stored state, a
+                     // host's automation) gets that very proportion back, so a save and load change nothing.
+                     // The proportion's float neighbours are searched while they move towards the value.
+                     const auto towards = s * powers (estimate) < target ? 2.0f : -1.0f;
+
+                     auto proportion = estimate;
+
+                     for (int step = 0; step < 4; ++step)
+                     {
+                         if (s * powers (proportion) == target)
+                             return proportion;
+
+                         proportion = std::nextafter (proportion, towards);
+
+                         if ((s * powers (proportion) < target) != (towards > 0.0f) && s * powers (proportion) != target)
+                             break;
+                     }
+
+                     return estimate;
+                 },
                  [] (float s, float e, float value) { return juce::jlimit (s, e, value); } };
     }
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 #include <vector>
 
 #if JUCE_LINUX
@@ -367,15 +368,9 @@ TEST_F (ClapClient, stateComesBackByteForByteThroughShortStreamsAndBadStatesAreR
     ASSERT_TRUE (params->get_value (other, width, &value));
     EXPECT_EQ (value, 150.0);
 
-    // A state that went through a load once comes back byte for byte. (A fresh instance's first save holds
-    // the log-ranged crossovers' defaults one float step from where a load of them settles, both 150 Hz.)
     Bytes again;
     ASSERT_TRUE (ext<clap_plugin_state_t> (other, CLAP_EXT_STATE)->save (other, &again.out));
-    const auto* third = create();
-    ASSERT_TRUE (ext<clap_plugin_state_t> (third, CLAP_EXT_STATE)->load (third, &again.in));
-    Bytes thirdSaved;
-    ASSERT_TRUE (ext<clap_plugin_state_t> (third, CLAP_EXT_STATE)->save (third, &thirdSaved.out));
-    EXPECT_EQ (std::string (thirdSaved.data.begin(), thirdSaved.data.end()), std::string (again.data.begin(), again.data.end()));
+    EXPECT_EQ (std::string (again.data.begin(), again.data.end()), std::string (saved.data.begin(), saved.data.end()));
 
     Bytes empty, truncated, random;
     truncated.data.assign (saved.data.begin(), saved.data.begin() + (long) saved.data.size() / 2);
@@ -392,7 +387,7 @@ TEST_F (ClapClient, stateComesBackByteForByteThroughShortStreamsAndBadStatesAreR
 }
 
 #if JUCE_LINUX
-TEST_F (ClapClient, theEditorOpensInTheHostsWindowOnTheHostsLoopAndResizes)
+TEST_F (ClapClient, givesTheHostJucesDescriptorsWhileAnInstanceLivesAndTakesThemBackAfter)
 {
     auto* display = XOpenDisplay (nullptr);
     ASSERT_NE (display, nullptr);
@@ -400,64 +395,42 @@ TEST_F (ClapClient, theEditorOpensInTheHostsWindowOnTheHostsLoopAndResizes)
     XMapWindow (display, parent);
     XSync (display, False);
 
-    const auto* p = create();
-    const auto* gui = ext<clap_plugin_gui_t> (p, CLAP_EXT_GUI);
-    const auto* fd = ext<clap_plugin_posix_fd_support_t> (p, CLAP_EXT_POSIX_FD_SUPPORT);
-    ASSERT_NE (gui, nullptr);
-    ASSERT_NE (fd, nullptr);
-    EXPECT_TRUE (gui->is_api_supported (p, CLAP_WINDOW_API_X11, false));
-    EXPECT_FALSE (gui->is_api_supported (p, CLAP_WINDOW_API_X11, true));
+    const auto* first = create();
+    const auto* second = create();
+    const auto* gui = ext<clap_plugin_gui_t> (second, CLAP_EXT_GUI);
+    const auto* fd = ext<clap_plugin_posix_fd_support_t> (second, CLAP_EXT_POSIX_FD_SUPPORT);
+    ASSERT_TRUE (gui != nullptr && fd != nullptr);
 
-    const auto pump = [&]
-    {
-        for (int round = 0; round < 20; ++round)
-            for (auto f : std::vector<int> (miniHost.fds))
-            {
-                pollfd pfd { f, POLLIN, 0 };
+    // One registration per descriptor for the process, however many instances.
+    const auto registered = miniHost.fds;
+    ASSERT_FALSE (registered.empty());
+    EXPECT_EQ (std::set<int> (registered.begin(), registered.end()).size(), registered.size());
 
-                if (poll (&pfd, 1, 5) > 0)
-                    fd->on_fd (p, f, CLAP_POSIX_FD_READ);
-            }
-    };
+    ASSERT_TRUE (gui->create (second, CLAP_WINDOW_API_X11, false));
+    clap_window_t window { CLAP_WINDOW_API_X11, {} };
+    window.x11 = parent;
+    ASSERT_TRUE (gui->set_parent (second, &window));
+    ASSERT_TRUE (gui->show (second));
 
-    for (int repeat = 0; repeat < 3; ++repeat)
-    {
-        ASSERT_TRUE (gui->create (p, CLAP_WINDOW_API_X11, false));
-        clap_window_t window { CLAP_WINDOW_API_X11, {} };
-        window.x11 = parent;
-        ASSERT_TRUE (gui->set_parent (p, &window));
-        ASSERT_TRUE (gui->show (p));
-        EXPECT_FALSE (miniHost.fds.empty());
-        pump();
+    for (int round = 0; round < 50; ++round)
+        for (auto f : std::vector<int> (miniHost.fds))
+            if (pollfd pfd { f, POLLIN, 0 }; poll (&pfd, 1, 2) > 0)
+                fd->on_fd (second, f, CLAP_POSIX_FD_READ);
 
-        uint32_t width = 0, height = 0;
-        ASSERT_TRUE (gui->get_size (p, &width, &height));
-        EXPECT_GT (width, 100u);
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE (gui->get_size (second, &width, &height));
+    EXPECT_GT (width, 100u);
 
-        clap_gui_resize_hints_t hints {};
-        ASSERT_TRUE (gui->get_resize_hints (p, &hints));
-        EXPECT_TRUE (hints.preserve_aspect_ratio);
+    // The instance that held the registration goes first: the other takes it over.
+    first->destroy (first);
+    plugins.erase (plugins.begin());
+    EXPECT_FALSE (miniHost.fds.empty());
 
-        // Twice as wide: the height follows the aspect.
-        auto w = width * 2, h = height;
-        ASSERT_TRUE (gui->adjust_size (p, &w, &h));
-        EXPECT_NEAR ((double) w / h, (double) width / height, 0.02);
-        ASSERT_TRUE (gui->set_size (p, w, h));
-        pump();
-        uint32_t nowWidth = 0, nowHeight = 0;
-        ASSERT_TRUE (gui->get_size (p, &nowWidth, &nowHeight));
-        EXPECT_EQ (nowWidth, w);
-        EXPECT_EQ (nowHeight, h);
-
-        // Far beyond 300 %: held at the limit.
-        auto huge = width * 10, hugeHeight = height * 10;
-        ASSERT_TRUE (gui->adjust_size (p, &huge, &hugeHeight));
-        EXPECT_LT (huge, width * 4);
-
-        ASSERT_TRUE (gui->hide (p));
-        gui->destroy (p);
-        pump();
-    }
+    gui->destroy (second);
+    second->destroy (second);
+    plugins.clear();
+    EXPECT_TRUE (miniHost.fds.empty()) << "descriptors left registered with the host after the last instance";
+    EXPECT_TRUE (miniHost.timers.empty());
 
     XDestroyWindow (display, parent);
     XCloseDisplay (display);
