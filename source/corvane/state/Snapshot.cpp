@@ -60,6 +60,28 @@ namespace corvane
             setAsGesture (*p, p->convertTo0to1 (p->convertFrom0to1 (p->getDefaultValue())));
     }
 
+    namespace
+    {
+        // A parameter holds a normalised value and shows it as convertFrom0to1 of it, snapped to its legal
+        // values (a choice's index); with float rounding that is not always the plain value it came from, so
+        // a stored value would creep a step at every save and load. Stored values take the one they settle on after a few such trips (at most five in
+        // the log ranges, from any start), so what was loaded saves and loads back the same.
+        float settled (const juce::RangedAudioParameter& parameter, float plain)
+        {
+            for (int trip = 0; trip < 8; ++trip)
+            {
+                const auto back = parameter.convertFrom0to1 (parameter.convertTo0to1 (plain));
+
+                if (back == plain)
+                    break;
+
+                plain = back;
+            }
+
+            return plain;
+        }
+    }
+
     float normalisedFromStored (const juce::RangedAudioParameter& parameter, const juce::var& plainValue)
     {
         const auto& range = parameter.getNormalisableRange();
@@ -69,7 +91,7 @@ namespace corvane
             return parameter.getDefaultValue();
 
         // JUCE asserts when asked to normalise a value outside the range.
-        return range.convertTo0to1 (juce::jlimit (range.start, range.end, plain));
+        return parameter.convertTo0to1 (settled (parameter, juce::jlimit (range.start, range.end, plain)));
     }
 
     void setAsGesture (juce::RangedAudioParameter& parameter, float normalisedTarget)
