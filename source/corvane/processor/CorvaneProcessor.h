@@ -8,6 +8,7 @@
 #include "corvane/processor/LoudnessMatcher.h"
 #include "corvane/state/ABCompare.h"
 #include "corvane/state/GestureUndo.h"
+#include "corvane/state/Snapshot.h"
 #include "corvane/state/StateTree.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -140,6 +141,7 @@ namespace corvane
         GestureState gesture;
 
         juce::AudioProcessorValueTreeState parameters;
+        UndoSettler undoSettler { parameters, undoManager };
 
         juce::AudioParameterBool* bypassParameter = nullptr;
         const juce::String productId;
