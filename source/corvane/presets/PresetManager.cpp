@@ -458,7 +458,7 @@ namespace corvane
             return false;
 
         for (const auto& child : tree)
-            referenceValues[child[stateIds::id].toString()] = (float) child[stateIds::value];
+            referenceValues[child[stateIds::id].toString()] = child[stateIds::value];
 
         return true;
     }
