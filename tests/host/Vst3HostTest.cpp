@@ -280,6 +280,55 @@ TEST_F (Vst3Host, linearPhaseReportsItsLatencyAndDelaysTheSignalByIt)
     instance->releaseResources();
 }
 
+// A host that processes nothing while its transport is stopped hears of Linear's latency when the mode
+// changes, not at the next play; the audio thread's own switch follows when blocks come.
+TEST_F (Vst3Host, linearPhaseLatencyReachesTheHostBeforeAnyBlockIsProcessed)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (sampleRate, blockSize);
+
+    // With an editor attached the plug-in's messages run on this thread, the host's: without one, JUCE's
+    // Linux wrapper posts every restart to a message thread of its own, and the host asserts on that.
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    auto* phase = parameterNamed (*instance, "Phase");
+    ASSERT_NE (phase, nullptr);
+
+    // At once: no block processed, no message run.
+    const auto latencyAfterSetting = [&] (float value)
+    {
+        phase->setValueNotifyingHost (value);
+        return instance->getLatencySamples();
+    };
+
+    EXPECT_EQ (instance->getLatencySamples(), 0);
+    EXPECT_EQ (latencyAfterSetting (1.0f), 2304);
+
+    // Processing then starts with that latency: a click comes out exactly that late.
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    std::vector<float> heard;
+
+    for (int block = 0; block * blockSize < 2304 + blockSize; ++block)
+    {
+        buffer.clear();
+        if (block == 0)
+            buffer.setSample (0, 0, 0.5f);
+        instance->processBlock (buffer, midi);
+        heard.insert (heard.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        EXPECT_EQ (instance->getLatencySamples(), 2304);
+    }
+
+    EXPECT_EQ (heard[2304], 0.5f);
+    EXPECT_EQ (latencyAfterSetting (0.0f), 0);
+    editor.reset();
+    instance->releaseResources();
+}
+
 TEST_F (Vst3Host, restoresItsStateInANewInstance)
 {
     juce::MemoryBlock state;
