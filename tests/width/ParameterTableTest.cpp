@@ -150,14 +150,25 @@ TEST (ParameterTable, everyValueOnTheGridOfAContinuousParameterComesBackAsItself
         // Walked decade by decade in integer steps: six significant digits, or 10^-5 of the range's decade.
         for (auto decade = logarithmic ? 1 : 0; decade <= (logarithmic ? 4 : 0); ++decade)
         {
-            const auto step = logarithmic ? std::pow (10.0, decade - corvane::params::logGridDigits + 1)
-                                          : std::pow (10.0, std::floor (std::log10 ((double) range.end - range.start)) - corvane::params::linearGridDigits);
-            const auto from = logarithmic ? std::max ((double) range.start, std::pow (10.0, decade)) : (double) range.start;
-            const auto to = logarithmic ? std::min ((double) range.end, std::pow (10.0, decade + 1)) : (double) range.end;
+            // Steps of 10^-digits: every grid value is n / 10^digits, worked out as the product does.
+            const auto linearDecade = (int) std::floor (std::log10 ((double) range.end - range.start) + 1.0e-9);
+            const auto digits = logarithmic ? corvane::params::logGridDigits - 1 - decade : corvane::params::linearGridDigits - linearDecade;
+            auto scale = 1.0;
 
-            for (auto n = std::llround (from / step); (double) n * step <= to; ++n)
+            for (auto i = 0; i < digits; ++i)
+                scale *= 10.0;
+
+            auto ten = 1.0;
+
+            for (auto i = 0; i < decade; ++i)
+                ten *= 10.0;
+
+            const auto from = logarithmic ? std::max ((double) range.start, ten) : (double) range.start;
+            const auto to = logarithmic ? std::min ((double) range.end, ten * 10.0) : (double) range.end;
+
+            for (auto n = std::llround (from * scale), last = std::llround (to * scale); n <= last; ++n)
             {
-                const auto value = (float) ((double) n * step);
+                const auto value = (float) ((double) n / scale);
                 ++values;
 
                 if (ranged->convertFrom0to1 (ranged->convertTo0to1 (value)) != value && ++failures <= 3)
