@@ -1,5 +1,6 @@
 // Runs the built vornel-render on real files in a scratch folder, exactly as a user would.
 #include "width/FactoryPresets.h"
+#include "width/StereoSpectrum.h"
 #include "width/WidthProcessor.h"
 #include "support/SandboxHome.h"
 
@@ -685,6 +686,7 @@ TEST_F (RenderTool, helpAndVersionAnswerWithoutRendering)
 namespace
 {
     constexpr double analysisRate = 48000.0;
+    constexpr auto none = std::numeric_limits<double>::quiet_NaN(); // not checked
 
     // Three seconds of a signal as 32-bit float WAV: sample index to (left, right).
     juce::File writeSignal (const juce::File& target, const std::function<std::pair<double, double> (int)>& signal)
@@ -763,7 +765,6 @@ TEST_F (RenderTool, analyzeReportsSpreadLoudnessPeakAndMonoLossOfKnownSignals)
     EXPECT_TRUE ((*files)[3]["analysis"].isVoid());
 
     struct Expected { int file; const char* side; const char* region; double spread, correlation, monoLoss, loudness, peak; };
-    constexpr auto none = std::numeric_limits<double>::quiet_NaN(); // not checked
     constexpr auto absent = std::numeric_limits<double>::infinity(); // null in the document
     const auto wholeMid = 0.125 + 0.015625, wholeSide = 0.015625;
 
@@ -814,6 +815,91 @@ TEST_F (RenderTool, analyzeReportsSpreadLoudnessPeakAndMonoLossOfKnownSignals)
     EXPECT_FALSE ((bool) quiet["audible"]);
     EXPECT_TRUE (quiet["loudnessLufs"].isVoid());
     EXPECT_TRUE (quiet["peakDbfs"].isVoid());
+}
+
+// The spectrum per sixth of an octave, from the editor's own code: the input's figures are what a
+// StereoSpectrum reads of the same samples, and the bands read their closed forms.
+TEST_F (RenderTool, analyzeReportsTheStereoSpectrumTheEditorShows)
+{
+    const auto signal = [] (int i)
+    {
+        const auto bass = 0.5 * sine (60.0, i);
+        return std::pair { bass + 0.25 * sine (8000.0, i), bass + 0.25 * sine (9300.0, i, 1.0) };
+    };
+    const auto input = writeSignal (file ("bass-and-air.wav"), signal);
+    const auto run = runTool ({ "--analyze", "--json", "--set", "highWidth=200", input.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto document = jsonOf (run.output);
+    const auto* bands = document["files"][0]["analysis"]["spectrum"].getArray();
+    ASSERT_NE (bands, nullptr) << run.output;
+    ASSERT_EQ (bands->size(), width::StereoSpectrum::numBands);
+
+    std::vector<width::AnalysisFrame> frames ((size_t) (3 * analysisRate));
+    for (size_t i = 0; i < frames.size(); ++i)
+    {
+        const auto [l, r] = signal ((int) i);
+        frames[i] = { (float) l, (float) r, 0.0f, 0.0f };
+    }
+
+    width::StereoSpectrum editor;
+    editor.prepare (analysisRate, 0.0);
+    editor.process (frames.data(), (int) frames.size());
+    editor.flush();
+
+    for (int b = 0; b < width::StereoSpectrum::numBands; ++b)
+    {
+        const auto& band = (*bands)[b];
+        const auto reading = editor.input (b).reading();
+        SCOPED_TRACE (band["centreHz"].toString().toStdString() + " Hz");
+        EXPECT_NEAR ((double) band["centreHz"], width::StereoSpectrum::centreFrequency (b), 0.05);
+        ASSERT_EQ ((bool) band["input"]["audible"], reading.audible);
+
+        if (reading.audible)
+        {
+            EXPECT_NEAR ((double) band["input"]["spreadPercent"], reading.spread, 1.0e-3);
+            EXPECT_NEAR ((double) band["input"]["correlation"], reading.correlation, 1.0e-5);
+            EXPECT_NEAR ((double) band["input"]["levelDbfs"], width::StereoSpectrum::levelDb (editor.input (b)), 1.0e-6);
+        }
+        else
+        {
+            EXPECT_TRUE (band["input"]["spreadPercent"].isVoid());
+        }
+    }
+
+    // Bands 9, 51 and 52 (62.5 Hz, 8 and 9 kHz): the mono bass, and each channel's own tone at -15 dBFS; in
+    // each high band one channel's tone alone, so the high band at 200 % turns it to 150 % at -1 (1.5 L
+    // against -0.5 L). Nothing in between.
+    struct Expected { int band; const char* side; double spread, correlation, level; };
+    const Expected cases[] = {
+        { 9, "input", 0.0, 1.0, none }, { 9, "output", 0.0, 1.0, none },
+        { 51, "input", 100.0, 0.0, 20.0 * std::log10 (0.25) - 3.01 }, { 52, "input", 100.0, 0.0, 20.0 * std::log10 (0.25) - 3.01 },
+        { 51, "output", 150.0, -1.0, none }, { 52, "output", 150.0, -1.0, none },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto& figures = (*bands)[c.band][c.side];
+        SCOPED_TRACE (juce::String (c.band) + " " + c.side);
+        ASSERT_TRUE ((bool) figures["audible"]);
+        EXPECT_NEAR ((double) figures["spreadPercent"], c.spread, 1.5);
+        EXPECT_NEAR ((double) figures["correlation"], c.correlation, 0.02);
+
+        if (! std::isnan (c.level))
+        {
+            EXPECT_NEAR ((double) figures["levelDbfs"], c.level, 0.2);
+        }
+    }
+
+    // At 5.9 Hz per bin the bass's 60 Hz spreads over its band and the two beside it: -6 dBFS between them.
+    double bassPower = 0.0;
+    for (const auto b : { 8, 9, 10 })
+        bassPower += std::pow (10.0, (double) (*bands)[b]["input"]["levelDbfs"] / 10.0);
+
+    EXPECT_NEAR (10.0 * std::log10 (bassPower), 20.0 * std::log10 (0.5), 0.2);
+
+    for (const auto b : { 20, 33, 40 })
+        EXPECT_FALSE ((bool) (*bands)[b]["output"]["audible"]) << b;
 }
 
 TEST_F (RenderTool, aBatchRendersEveryFileIntoTheFolderAndOneFailureSpoilsNoOther)

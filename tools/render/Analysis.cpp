@@ -28,6 +28,8 @@ namespace render
             analysis->setCrossovers (crossover1, crossover2);
         }
 
+        spectrum.prepare (sampleRate, 0.0);
+
         const auto k = corvane::LoudnessMatcher::kWeightingFor (sampleRate);
         kWeighting[0] = { k.shelf.b0, k.shelf.b1, k.shelf.b2, k.shelf.a1, k.shelf.a2 };
         kWeighting[1] = { k.highPass.b0, k.highPass.b1, k.highPass.b2, k.highPass.a1, k.highPass.a2 };
@@ -72,6 +74,7 @@ namespace render
             }
 
             plain.process (frames.data(), n);
+            spectrum.process (frames.data(), n);
             weighted.process (weightedFrames.data(), n);
             segmentFill += n;
             done += n;
@@ -148,9 +151,15 @@ namespace render
         return loudness (gatedMean (juce::jmax (-70.0, loudness (absoluteGated) - 10.0)));
     }
 
-    FileReport FileAnalysis::report() const
+    FileReport FileAnalysis::report()
     {
         FileReport report;
+        spectrum.flush();
+
+        for (int b = 0; b < width::StereoSpectrum::numBands; ++b)
+            report.spectrum.push_back ({ width::StereoSpectrum::centreFrequency (b), spectrum.input (b).reading(),
+                                         spectrum.output (b).reading(), width::StereoSpectrum::levelDb (spectrum.input (b)),
+                                         width::StereoSpectrum::levelDb (spectrum.output (b)) });
 
         for (int r = 0; r < width::BandAnalysis::numRegions; ++r)
         {
@@ -221,6 +230,15 @@ namespace render
         // JSON has no infinity: a figure that does not exist is null.
         const auto finite = [] (double value) { return std::isfinite (value) ? juce::var (value) : juce::var(); };
 
+        const auto spreadJson = [&finite] (const width::SpreadReading& spread)
+        {
+            juce::DynamicObject::Ptr entry (new juce::DynamicObject());
+            entry->setProperty ("audible", spread.audible);
+            entry->setProperty ("spreadPercent", spread.audible ? finite (spread.spread) : juce::var());
+            entry->setProperty ("correlation", spread.audible ? finite (spread.correlation) : juce::var());
+            return entry;
+        };
+
         juce::DynamicObject::Ptr result (new juce::DynamicObject());
 
         for (const auto* side : { "input", "output" })
@@ -231,10 +249,7 @@ namespace render
             for (const auto region : reportOrder)
             {
                 const auto& f = figures[(size_t) region];
-                juce::DynamicObject::Ptr entry (new juce::DynamicObject());
-                entry->setProperty ("audible", f.spread.audible);
-                entry->setProperty ("spreadPercent", f.spread.audible ? finite (f.spread.spread) : juce::var());
-                entry->setProperty ("correlation", f.spread.audible ? finite (f.spread.correlation) : juce::var());
+                auto entry = spreadJson (f.spread);
                 entry->setProperty ("loudnessLufs", finite (f.loudnessLufs));
                 entry->setProperty ("peakDbfs", finite (f.peakDb));
                 entry->setProperty ("monoLossDb", f.spread.audible ? finite (f.spread.monoLossDb) : juce::var());
@@ -244,6 +259,25 @@ namespace render
             result->setProperty (side, juce::var (regions.get()));
         }
 
+        juce::Array<juce::var> bands;
+
+        for (const auto& band : report.spectrum)
+        {
+            juce::DynamicObject::Ptr entry (new juce::DynamicObject());
+            entry->setProperty ("centreHz", std::round (band.centreHz * 10.0f) / 10.0f);
+
+            for (const auto& [side, reading, level] : { std::tuple { "input", band.input, band.inputLevelDb },
+                                                        std::tuple { "output", band.output, band.outputLevelDb } })
+            {
+                auto figures = spreadJson (reading);
+                figures->setProperty ("levelDbfs", finite (level));
+                entry->setProperty (side, juce::var (figures.get()));
+            }
+
+            bands.add (juce::var (entry.get()));
+        }
+
+        result->setProperty ("spectrum", bands);
         return juce::var (result.get());
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "width/BandAnalysis.h"
+#include "width/StereoSpectrum.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -19,14 +20,24 @@ namespace render
 
     using SignalFigures = std::array<RegionFigures, width::BandAnalysis::numRegions>;
 
+    // One sixth of an octave over the whole file, from the editor's stereo spectrum.
+    struct SpectrumBand
+    {
+        float centreHz = 0.0f;
+        width::SpreadReading input, output;
+        double inputLevelDb = 0.0, outputLevelDb = 0.0; // RMS against a full-scale sine; -infinity when silent
+    };
+
     struct FileReport
     {
         SignalFigures input, output;
+        std::vector<SpectrumBand> spectrum;
     };
 
     // Measures a file as it goes through a render, before and after the imager: spread, correlation and mono
     // loss from the imager's own band split, BS.1770 integrated loudness (K-weighting, 400 ms blocks every
-    // 100 ms, the -70 LUFS and -10 LU gates) and the sample peak, for the whole file and for each band.
+    // 100 ms, the -70 LUFS and -10 LU gates) and the sample peak, for the whole file and for each band; and
+    // the stereo spectrum, per sixth of an octave.
     class FileAnalysis
     {
     public:
@@ -35,7 +46,8 @@ namespace render
         // A mono buffer counts as the same signal on both sides.
         void add (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out, int numSamples);
 
-        FileReport report() const;
+        // Ends the file: the spectrum takes its last frames.
+        FileReport report();
 
     private:
         static constexpr int numEnergies = 2 * width::BandAnalysis::numRegions; // input regions, then output regions
@@ -46,6 +58,7 @@ namespace render
         double integratedLoudness (int energy) const;
 
         width::BandAnalysis plain, weighted;
+        width::StereoSpectrum spectrum;
 
         struct Biquad
         {
