@@ -60,28 +60,6 @@ namespace corvane
             setAsGesture (*p, p->convertTo0to1 (p->convertFrom0to1 (p->getDefaultValue())));
     }
 
-    namespace
-    {
-        // A parameter holds a normalised value and shows it as convertFrom0to1 of it, snapped to its legal
-        // values (a choice's index); with float rounding that is not always the plain value it came from, so
-        // a stored value would creep a step at every save and load. Stored values take the one they settle on after a few such trips (at most five in
-        // the log ranges, from any start), so what was loaded saves and loads back the same.
-        float settled (const juce::RangedAudioParameter& parameter, float plain)
-        {
-            for (int trip = 0; trip < 8; ++trip)
-            {
-                const auto back = parameter.convertFrom0to1 (parameter.convertTo0to1 (plain));
-
-                if (back == plain)
-                    break;
-
-                plain = back;
-            }
-
-            return plain;
-        }
-    }
-
     float normalisedFromStored (const juce::RangedAudioParameter& parameter, const juce::var& plainValue)
     {
         const auto& range = parameter.getNormalisableRange();
@@ -90,8 +68,43 @@ namespace corvane
         if (plainValue.isVoid() || ! std::isfinite (plain))
             return parameter.getDefaultValue();
 
-        // JUCE asserts when asked to normalise a value outside the range.
-        return parameter.convertTo0to1 (settled (parameter, juce::jlimit (range.start, range.end, plain)));
+        // JUCE asserts when asked to normalise a value outside the range; the parameter's own conversion
+        // snaps to its steps, so a switch stored as 0.3 loads as off.
+        return parameter.convertTo0to1 (juce::jlimit (range.start, range.end, plain));
+    }
+
+    void settleToStored (juce::RangedAudioParameter& parameter, const juce::var& plainValue)
+    {
+        if (const auto target = normalisedFromStored (parameter, plainValue); parameter.getValue() != target)
+            parameter.setValueNotifyingHost (target);
+    }
+
+    void settleToState (juce::AudioProcessorValueTreeState& parameters)
+    {
+        for (auto* p : parameters.processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+                if (const auto child = paramChild (parameters.state, ranged->paramID); child.isValid())
+                    settleToStored (*ranged, child[stateIds::value]);
+    }
+
+    UndoSettler::UndoSettler (juce::AudioProcessorValueTreeState& p, const juce::UndoManager& um)
+        : parameters (p), undoManager (um)
+    {
+        parameters.state.addListener (this);
+    }
+
+    UndoSettler::~UndoSettler()
+    {
+        parameters.state.removeListener (this);
+    }
+
+    void UndoSettler::valueTreePropertyChanged (juce::ValueTree& child, const juce::Identifier& property)
+    {
+        if (property.toString() != stateIds::value || ! child.hasType (stateIds::param) || ! undoManager.isPerformingUndoRedo())
+            return;
+
+        if (auto* p = parameters.getParameter (child[stateIds::id].toString()))
+            settleToStored (*p, child[stateIds::value]);
     }
 
     void setAsGesture (juce::RangedAudioParameter& parameter, float normalisedTarget)
