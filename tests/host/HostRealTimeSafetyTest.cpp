@@ -1,15 +1,14 @@
 // The real-time promise where hosts keep it: the built bundle, made off its message thread, automated from
 // an audio thread inside the process call while its editor is open.
 #include "support/AllocationTrap.h"
+#include "support/BundleHost.h"
 #include "support/SandboxHome.h"
+#include "support/TrappedCallers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <map>
-#include <set>
 #include <thread>
 
 namespace
@@ -18,62 +17,6 @@ namespace
     constexpr int blockSize = 256;
 
     const juce::File bundleLibrary { juce::File (VORNEL_VST3_BUNDLE).getChildFile ("Contents/x86_64-linux/Vornel Imager.so") };
-
-    // Offsets into the bundle's library of a trapped stack's frames.
-    std::vector<juce::String> bundleOffsets (const allocationTrap::Event& event)
-    {
-        std::vector<juce::String> offsets;
-
-        for (int i = 0; i < event.depth; ++i)
-        {
-            Dl_info info {};
-
-            // Some objects are named without a path ("linux-vdso.so.1"), which juce::File refuses.
-            if (dladdr (event.frames[i], &info) != 0 && info.dli_fname != nullptr
-                && juce::File::isAbsolutePath (info.dli_fname) && juce::File (info.dli_fname) == bundleLibrary)
-            {
-                // A return address points after the call: step back into the calling instruction.
-                const auto offset = (std::uintptr_t) event.frames[i] - (std::uintptr_t) info.dli_fbase - 1;
-                offsets.push_back ("0x" + juce::String::toHexString ((juce::int64) offset).paddedLeft ('0', 16));
-            }
-        }
-
-        return offsets;
-    }
-
-    // The functions of ours at each offset, named through the bundle's debug information in one call:
-    // a lock or an allocation counts as ours when one of its callers is in corvane or width.
-    std::map<juce::String, juce::StringArray> ourFunctionsAt (const std::set<juce::String>& offsets)
-    {
-        std::map<juce::String, juce::StringArray> functions;
-
-        if (offsets.empty())
-            return functions;
-
-        juce::StringArray command { "addr2line", "-a", "-f", "-C", "-i", "-e", bundleLibrary.getFullPathName() };
-        for (const auto& offset : offsets)
-            command.add (offset);
-
-        juce::ChildProcess addr2line;
-
-        if (! addr2line.start (command))
-        {
-            ADD_FAILURE() << "addr2line did not start";
-            return functions;
-        }
-
-        juce::String current;
-
-        for (const auto& line : juce::StringArray::fromLines (addr2line.readAllProcessOutput()))
-        {
-            if (line.startsWith ("0x"))
-                current = line.trim();
-            else if (line.startsWith ("corvane::") || line.startsWith ("width::"))
-                functions[current].addIfNotAlreadyThere (line);
-        }
-
-        return functions;
-    }
 }
 
 TEST (HostRealTimeSafety, automatingEveryParameterInsideTheProcessCallTakesNoLockAndNoAllocationOfOurs)
@@ -81,18 +24,11 @@ TEST (HostRealTimeSafety, automatingEveryParameterInsideTheProcessCallTakesNoLoc
     testing_support::SandboxHome home;
     ASSERT_TRUE (bundleLibrary.existsAsFile()) << bundleLibrary.getFullPathName();
 
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> descriptions;
-    format.findAllTypesForFile (descriptions, VORNEL_VST3_BUNDLE);
-    ASSERT_EQ (descriptions.size(), 1);
-
     // The bundle's own JUCE runs its message thread on a thread of its own (the Linux wrapper's), so this
     // host thread builds the processor off that message thread, as every Linux host does.
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
-    ASSERT_NE (instance, nullptr) << error;
-    instance->enableAllBuses();
-    instance->prepareToPlay (sampleRate, blockSize);
+    testing_support::BundleHost host;
+    auto instance = host.load (sampleRate, blockSize);
+    ASSERT_NE (instance, nullptr);
 
     // The editor open in a window, its frames and feeds running while the host automates.
     std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
@@ -149,20 +85,7 @@ TEST (HostRealTimeSafety, automatingEveryParameterInsideTheProcessCallTakesNoLoc
 
     audio.join();
 
-    std::set<juce::String> offsets;
-    for (const auto& event : trapped.events)
-        for (const auto& offset : bundleOffsets (event))
-            offsets.insert (offset);
-
-    const auto functions = ourFunctionsAt (offsets);
-    juce::StringArray ours;
-
-    for (const auto& event : trapped.events)
-        for (const auto& offset : bundleOffsets (event))
-            if (const auto found = functions.find (offset); found != functions.end())
-                for (const auto& caller : found->second)
-                    ours.addIfNotAlreadyThere ((event.isLock ? "lock from " : "allocation from ") + caller);
-
+    const auto ours = trappedCallers::ours (bundleLibrary, trapped.events);
     EXPECT_TRUE (ours.isEmpty()) << ours.joinIntoString ("\n") << "\n(" << trapped.locks << " locks and "
                                  << trapped.allocations << " allocations in all, JUCE's own included)";
 

@@ -3,8 +3,11 @@
 // bundle's message thread over and back), the editor's screen reads the scope and analysis feeds, and the
 // host saves and restores the state. The ThreadSanitizer build runs this to find races; everywhere it
 // checks that nothing stalls or breaks.
+#include "support/BundleHost.h"
+#include "support/FakePointer.h"
 #include "support/SandboxHome.h"
 #include "width/WidthProcessor.h"
+#include "width/editor/WidthEditor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -44,22 +47,53 @@ namespace
 
         return texts;
     }
+
+    // What the host stores now comes back whole in a new instance of the bundle.
+    void expectSessionComesBack (testing_support::BundleHost& host, juce::AudioPluginInstance& instance)
+    {
+        juce::MemoryBlock saved;
+        instance.getStateInformation (saved);
+
+        auto restored = host.load (sampleRate, blockSize);
+        ASSERT_NE (restored, nullptr);
+        restored->setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (parameterTexts (*restored).joinIntoString (", "), parameterTexts (instance).joinIntoString (", "));
+    }
+
+    // A block of a mix as a host's audio thread hands it over.
+    void fillWithNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (ch, i, random.nextFloat() * 0.5f - 0.25f);
+    }
+
+    bool isFinite (const juce::AudioBuffer<float>& buffer)
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (! std::isfinite (buffer.getSample (ch, i)))
+                    return false;
+
+        return true;
+    }
+
+    // Phase stays where it is when a host moves everything: its latency change reaches the host from the
+    // Linux wrapper's own message thread while no editor is attached, which JUCE's host asserts on (it
+    // copes); the latency test covers it.
+    bool movesFreely (const juce::AudioProcessorParameter& parameter)
+    {
+        return parameter.getName (100) != "Phase";
+    }
 }
 
 TEST (HostThreads, editorComesAndGoesAndStateIsSavedAndRestoredWhileAudioAndAutomationRun)
 {
     testing_support::SandboxHome home;
 
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> descriptions;
-    format.findAllTypesForFile (descriptions, VORNEL_VST3_BUNDLE);
-    ASSERT_EQ (descriptions.size(), 1);
-
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
-    ASSERT_NE (instance, nullptr) << error;
-    instance->enableAllBuses();
-    instance->prepareToPlay (sampleRate, blockSize);
+    testing_support::BundleHost host;
+    auto instance = host.load (sampleRate, blockSize);
+    ASSERT_NE (instance, nullptr);
 
     juce::MemoryBlock defaults;
     instance->getStateInformation (defaults);
@@ -80,22 +114,16 @@ TEST (HostThreads, editorComesAndGoesAndStateIsSavedAndRestoredWhileAudioAndAuto
         {
             clock.waitForNextBlock();
 
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < blockSize; ++i)
-                    buffer.setSample (ch, i, random.nextFloat() * 0.5f - 0.25f);
+            fillWithNoise (buffer, random);
 
-            // Every parameter moves in turn, applied inside the process call as a host's automation is. Phase
-            // stays: its latency change reaches the host from the Linux wrapper's own message thread while no
-            // editor is attached, which JUCE's host asserts on (it copes); the latency test covers it.
+            // Every parameter moves in turn, applied inside the process call as a host's automation is.
             auto* moving = parameters[block % parameters.size()];
-            if (moving->getName (100) != "Phase")
+            if (movesFreely (*moving))
                 moving->setValue (random.nextFloat());
             instance->processBlock (buffer, midi);
 
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < blockSize; ++i)
-                    if (! std::isfinite (buffer.getSample (ch, i)))
-                        allFinite = false;
+            if (! isFinite (buffer))
+                allFinite = false;
 
             ++blocks;
         }
@@ -138,14 +166,7 @@ TEST (HostThreads, editorComesAndGoesAndStateIsSavedAndRestoredWhileAudioAndAuto
     EXPECT_TRUE (allFinite.load());
 
     // What the host stores now comes back whole in a new instance.
-    juce::MemoryBlock saved;
-    instance->getStateInformation (saved);
-    const auto expected = parameterTexts (*instance);
-
-    auto restored = format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
-    ASSERT_NE (restored, nullptr) << error;
-    restored->setStateInformation (saved.getData(), (int) saved.getSize());
-    EXPECT_EQ (parameterTexts (*restored), expected);
+    expectSessionComesBack (host, *instance);
 
     instance->releaseResources();
 }
@@ -175,9 +196,7 @@ TEST (HostThreads, presetsABAndUndoOnTheMessageThreadWhileAudioRuns)
         {
             clock.waitForNextBlock();
 
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < blockSize; ++i)
-                    buffer.setSample (ch, i, random.nextFloat() * 0.5f - 0.25f);
+            fillWithNoise (buffer, random);
 
             // Host automation arrives on the audio thread, as it does inside a process call.
             if (block % 4 == 0)
@@ -224,3 +243,149 @@ TEST (HostThreads, presetsABAndUndoOnTheMessageThreadWhileAudioRuns)
 
     processor.editorBeingDeleted (editor.get());
 }
+
+#if JUCE_LINUX
+// A gesture begun in the editor by the pointer, the editor closed during it: the thread that held the gesture
+// is the host's UI thread, which stops being the bundle's message thread (the wrapper's own thread takes it
+// back). The host then moves every parameter, monitoring included, from that thread and from the audio
+// thread while the bundle's message thread takes the values into its tree; the last values come back.
+TEST (HostThreads, hostMovesEveryParameterAfterTheEditorClosedDuringAGesture)
+{
+    testing_support::SandboxHome home;
+    testing_support::FakePointer pointer;
+    ASSERT_TRUE (pointer.isAvailable()) << "no X display with the test extension";
+
+    // Where the Output knob's dial lies in the editor, from the same editor built here.
+    juce::Point<int> dialCentre;
+    {
+        width::WidthProcessor local;
+        std::unique_ptr<juce::AudioProcessorEditor> editor (local.createEditorIfNeeded());
+        auto& knob = dynamic_cast<width::WidthEditor&> (*editor).getOutputKnob();
+        dialCentre = editor->getLocalPoint (&knob, knob.getDialArea().getCentre().roundToInt());
+        local.editorBeingDeleted (editor.get());
+    }
+
+    testing_support::BundleHost host;
+    auto instance = host.load (sampleRate, blockSize);
+    ASSERT_NE (instance, nullptr);
+
+    const auto& parameters = instance->getParameters();
+    juce::AudioProcessorParameter* output = nullptr;
+
+    for (auto* parameter : parameters)
+        if (parameter->getName (100) == "Output")
+            output = parameter;
+
+    ASSERT_NE (output, nullptr);
+
+    // The host hears of the editor's gesture, as a DAW does.
+    struct GestureWatch : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int, bool starting) override { began = began || starting; }
+        std::atomic<bool> began { false };
+    } gestureWatch;
+    output->addListener (&gestureWatch);
+
+    // Asked once, here: a host's threads do not ask the plug-in for names while it plays.
+    std::vector<juce::AudioProcessorParameter*> moving;
+
+    for (auto* parameter : parameters)
+        if (movesFreely (*parameter))
+            moving.push_back (parameter);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::atomic<bool> allFinite { true };
+    std::atomic<bool> audioMoves { false };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        juce::Random random (17);
+        BlockClock clock;
+
+        for (int block = 0; ! stop; ++block)
+        {
+            clock.waitForNextBlock();
+
+            fillWithNoise (buffer, random);
+
+            if (audioMoves)
+                moving[(size_t) block % moving.size()]->setValue (random.nextFloat());
+
+            instance->processBlock (buffer, midi);
+
+            if (! isFinite (buffer))
+                allFinite = false;
+
+            ++blocks;
+        }
+    });
+
+    auto* messageManager = juce::MessageManager::getInstance();
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->setTopLeftPosition (60, 60);
+        editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        editor->setVisible (true);
+        messageManager->runDispatchLoopUntil (300);
+
+        // Pressed on the dial and dragged up past the knob's threshold, in steps as a hand moves.
+        const auto start = editor->getScreenPosition() + dialCentre;
+        pointer.moveTo (start);
+        messageManager->runDispatchLoopUntil (100);
+        pointer.press();
+        messageManager->runDispatchLoopUntil (50);
+
+        for (int step = 1; step <= 6; ++step)
+        {
+            pointer.moveTo (start - juce::Point<int> (0, 6 * step));
+            messageManager->runDispatchLoopUntil (30);
+        }
+
+        ASSERT_TRUE (gestureWatch.began.load()) << "the drag on the Output dial began no gesture";
+    }
+
+    // The editor is gone with the button still down.
+    messageManager->runDispatchLoopUntil (100);
+    pointer.release();
+    output->removeListener (&gestureWatch);
+
+    audioMoves = true;
+    juce::Random random (19);
+
+    const auto blocksBefore = blocks.load();
+
+    for (int round = 0; round < 40; ++round)
+    {
+        for (auto* parameter : moving)
+            parameter->setValue (random.nextFloat());
+
+        messageManager->runDispatchLoopUntil (25);
+    }
+
+    // The audio thread never waited on the host's UI thread.
+    EXPECT_GT (blocks.load(), blocksBefore);
+
+    stop = true;
+    audio.join();
+    EXPECT_TRUE (allFinite.load());
+
+    // JUCE's host hands what its audio thread set to the controller on its own timer: let that pass first.
+    messageManager->runDispatchLoopUntil (100);
+
+    // The host's last word, monitoring included, is what the session keeps.
+    for (auto* parameter : moving)
+        parameter->setValue (random.nextFloat());
+
+    messageManager->runDispatchLoopUntil (200);
+
+    expectSessionComesBack (host, *instance);
+
+    instance->releaseResources();
+}
+#endif

@@ -78,18 +78,14 @@ namespace corvane
             if (! heldByThisThread (gesture))
                 return;
 
-            auto* changed = parameters.processor.getParameters()[parameterIndex];
-
-            // Monitoring reaches the tree directly, so the tree's own flush finds nothing to record.
-            if (isMonitoring (*changed))
-            {
-                if (auto* monitoring = dynamic_cast<juce::RangedAudioParameter*> (changed))
-                    if (auto child = paramChild (parameters.state, monitoring->paramID); child.isValid())
-                        child.setProperty (stateIds::value, monitoring->convertFrom0to1 (monitoring->getValue()), nullptr);
-
+            // The thread that held the gesture may no longer be the message thread (a Linux host's UI thread
+            // once the editor has gone, while the wrapper's own thread flushes the tree): the tree is not
+            // ours to touch from here. The gesture ends with nothing more recorded.
+            if (! onMessageThread())
                 return;
-            }
 
+            // Monitoring and anything outside a gesture reach the tree through its own flush, which records
+            // nothing: the tree has no undo manager.
             if (gesture.parameters.count (parameterIndex) == 0)
                 return;
 
@@ -98,7 +94,7 @@ namespace corvane
             if (undoManager == nullptr || undoManager->isPerformingUndoRedo())
                 return;
 
-            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (changed);
+            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters.processor.getParameters()[parameterIndex]);
 
             if (parameter == nullptr)
                 return;

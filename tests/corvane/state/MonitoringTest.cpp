@@ -18,9 +18,9 @@ TEST (Monitoring, soloAndListenStayOutOfUndoABAndPresetsButComeBackWithTheSessio
     editPlain (processor, "midSolo", 1.0f);
     editPlain (processor, "listen", 2.0f);
 
-    // Already in the tree, so the tree's own flush has nothing left to record.
-    const auto& state = processor.getParameterTree().state;
-    EXPECT_EQ ((float) corvane::paramChild (state, "midSolo")[corvane::stateIds::value], 1.0f);
+    // The tree takes monitoring in through its own flush, which records nothing (the undo below shows it).
+    const auto flushed = processor.getParameterTree().copyState();
+    EXPECT_EQ ((float) corvane::paramChild (flushed, "midSolo")[corvane::stateIds::value], 1.0f);
 
     undo.undo();
     EXPECT_FLOAT_EQ (plain (processor, "highWidth"), 100.0f);
