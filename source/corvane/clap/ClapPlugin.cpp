@@ -411,7 +411,7 @@ namespace corvane::clap
     {
         // request_restart may come from any thread, the audio thread too.
         if (active && ! restartAsked.load (std::memory_order_relaxed)
-            && processor->effectLatencyForSettings() != activeLatency.load (std::memory_order_relaxed)
+            && processor->latencyForSettings (sampleRate) != activeLatency.load (std::memory_order_relaxed)
             && ! restartAsked.exchange (true) && host->request_restart != nullptr)
             host->request_restart (host);
     }

@@ -154,8 +154,9 @@ namespace corvane
 
         favourites.clear();
 
+        // Only keys: anything else (a stray byte-order mark, a note) would not come back as it was read.
         for (const auto& line : lines)
-            if (line.trim().isNotEmpty())
+            if (line.startsWith ("F:") || line.startsWith ("U:"))
                 favourites.add (line);
     }
 
@@ -458,7 +459,7 @@ namespace corvane
             return false;
 
         for (const auto& child : tree)
-            referenceValues[child[stateIds::id].toString()] = (float) child[stateIds::value];
+            referenceValues[child[stateIds::id].toString()] = child[stateIds::value];
 
         return true;
     }

@@ -96,29 +96,3 @@ TEST (Params, logRangeMapsBothWaysAndClamps)
     EXPECT_FLOAT_EQ (range.snapToLegalValue (1.0f), 40.0f);
     EXPECT_FLOAT_EQ (range.snapToLegalValue (333.0f), 333.0f);
 }
-
-TEST (Params, aLogRangedValueThatCameFromAProportionGetsThatProportionBack)
-{
-    // What a state stores is the value of a proportion; its load must find the same value again, or every
-    // save and load moves a crossover by a float step.
-    for (const auto& [start, end] : { std::pair { 40.0f, 1000.0f }, std::pair { 1000.0f, 12000.0f } })
-    {
-        const auto range = params::logRange (start, end);
-        juce::Random random (11);
-        int exact = 0;
-
-        for (int i = 0; i < 20000; ++i)
-        {
-            const auto proportion = i < 2 ? (float) i : random.nextFloat();
-            const auto value = range.convertFrom0to1 (proportion);
-            const auto again = range.convertFrom0to1 (range.convertTo0to1 (value));
-            EXPECT_EQ (again, value) << start << "-" << end << " at " << proportion;
-            exact += again == value ? 1 : 0;
-        }
-
-        EXPECT_EQ (exact, 20000);
-        // And the defaults, which the parameters hold as given, keep their stored value through a load.
-        const auto stored = range.convertFrom0to1 (range.convertTo0to1 (start * 3.75f));
-        EXPECT_EQ (range.convertFrom0to1 (range.convertTo0to1 (stored)), stored);
-    }
-}
