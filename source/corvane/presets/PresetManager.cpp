@@ -154,8 +154,9 @@ namespace corvane
 
         favourites.clear();
 
+        // Only keys: anything else (a stray byte-order mark, a note) would not come back as it was read.
         for (const auto& line : lines)
-            if (line.trim().isNotEmpty())
+            if (line.startsWith ("F:") || line.startsWith ("U:"))
                 favourites.add (line);
     }
 

@@ -36,13 +36,15 @@ namespace corvane::params
 
     juce::String frequencyText (float value)
     {
-        if (value >= 1000.0f)
-            return juce::String (value / 1000.0f, value >= 10000.0f ? 1 : 2) + " kHz";
+        // Unit and decimals by the value as it rounds, so a text reads back as the same text: 9999.7 Hz
+        // is "10.0 kHz" (as 10 kHz is), not "10.00 kHz".
+        if (value >= 999.5f)
+            return juce::String (value / 1000.0f, value >= 9995.0f ? 1 : 2) + " kHz";
 
-        if (value >= 100.0f)
+        if (value >= 99.95f)
             return juce::String ((int) roundHalfEven (value)) + " Hz";
 
-        return juce::String (value, value >= 10.0f ? 1 : 2) + " Hz";
+        return juce::String (value, value >= 9.995f ? 1 : 2) + " Hz";
     }
 
     juce::String balanceText (float value)
