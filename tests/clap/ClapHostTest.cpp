@@ -621,6 +621,10 @@ namespace
         ASSERT_NE (gui, nullptr);
         ASSERT_TRUE (gui->is_api_supported (h.plugin, clapHost::windowApi, false));
         ASSERT_TRUE (gui->create (h.plugin, clapHost::windowApi, false));
+
+        // Destroyed however the checks end, as a host closes the window.
+        const std::unique_ptr<const clap_plugin_gui, std::function<void (const clap_plugin_gui*)>> created (
+            gui, [&h] (const clap_plugin_gui* g) { g->destroy (h.plugin); h.pump (100); });
         gui->set_scale (h.plugin, 1.0);
         EXPECT_TRUE (gui->can_resize (h.plugin));
 
@@ -647,14 +651,16 @@ namespace
         const auto parent = window.window();
         ASSERT_TRUE (gui->set_parent (h.plugin, &parent));
         ASSERT_TRUE (gui->show (h.plugin));
-        h.pump (400);
+        ASSERT_TRUE (h.pumpUntil ([&] { return window.child().has_value(); })) << "no window of the plug-in's inside the host's";
+        h.pump (200);
         auto child = window.child();
-        ASSERT_TRUE (child.has_value()) << "no window of the plug-in's inside the host's";
+        ASSERT_TRUE (child.has_value());
         EXPECT_EQ (child->getWidth(), (int) opens.x);
         EXPECT_EQ (child->getHeight(), (int) opens.y);
 
         ASSERT_TRUE (gui->set_size (h.plugin, next.x, next.y));
-        h.pump (400);
+        h.pumpUntil ([&] { const auto c = window.child(); return c.has_value() && c->getWidth() == (int) next.x; });
+        h.pump (200);
         ASSERT_TRUE (gui->get_size (h.plugin, &width, &height));
         EXPECT_EQ (width, next.x);
         EXPECT_EQ (height, next.y);
@@ -665,8 +671,6 @@ namespace
 
         EXPECT_TRUE (gui->hide (h.plugin));
         h.pump (50);
-        gui->destroy (h.plugin);
-        h.pump (100);
     }
 }
 
@@ -689,7 +693,7 @@ TEST_F (ClapHost, editorIsShownResizedAndDestroyedRepeatedly)
     }
 
     // Its window gone with it, and the plug-in still plays as before.
-    EXPECT_FALSE (window.child().has_value());
+    EXPECT_TRUE (h.pumpUntil ([&] { return ! window.child().has_value(); }));
     EXPECT_DOUBLE_EQ (h.value ("Mid Width"), 140.0);
 }
 
