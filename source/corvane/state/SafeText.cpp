@@ -210,8 +210,15 @@ namespace corvane::text
             if (! significant)
                 return negative ? -0.0 : 0.0;
 
-            const auto ascii = (negative ? "-" : "") + (whole.empty() ? std::string ("0") : whole)
-                             + (fraction.empty() ? "" : "." + fraction) + "e" + std::to_string (exponent);
+            // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about a chain of string additions.
+            std::string ascii;
+            ascii.reserve (whole.size() + fraction.size() + 16);
+            ascii.append (negative ? "-" : "").append (whole.empty() ? "0" : whole);
+
+            if (! fraction.empty())
+                ascii.append (".").append (fraction);
+
+            ascii.append ("e").append (std::to_string (exponent));
             auto value = 0.0;
             const auto [end, error] = std::from_chars (ascii.data(), ascii.data() + ascii.size(), value);
 
