@@ -32,6 +32,7 @@ namespace width
         void resetEffect() override;
         void processEffectBypassed (juce::AudioBuffer<float>& main) override;
         int maximumEffectLatency (double sampleRate) const override { return LinearPhaseCrossover::latencyFor (sampleRate); }
+        int latencyForSettings (double sampleRate) const override { return wantsLinear() ? maximumEffectLatency (sampleRate) : 0; }
 
         static constexpr int scopeCapacity = 16384;
 

@@ -62,6 +62,19 @@ namespace
             return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
         }
 
+        // The host's stored bytes with the processor's own state replaced.
+        static juce::MemoryBlock withProcessorState (const juce::MemoryBlock& hostBlob, const juce::XmlElement& state)
+        {
+            auto outer = juce::AudioProcessor::getXmlFromBinary (hostBlob.getData(), (int) hostBlob.getSize());
+            juce::MemoryBlock component, result;
+            juce::AudioProcessor::copyXmlToBinary (state, component);
+            auto* element = outer->getChildByName ("IComponent");
+            element->deleteAllTextElements();
+            element->addTextElement (component.toBase64Encoding());
+            juce::AudioProcessor::copyXmlToBinary (*outer, result);
+            return result;
+        }
+
         // Each test gets its own documents and settings: the bundle reads the user's Default at creation.
         testing_support::SandboxHome home;
         juce::VST3PluginFormat format;
@@ -267,6 +280,55 @@ TEST_F (Vst3Host, linearPhaseReportsItsLatencyAndDelaysTheSignalByIt)
     instance->releaseResources();
 }
 
+// A host that processes nothing while its transport is stopped hears of Linear's latency when the mode
+// changes, not at the next play; the audio thread's own switch follows when blocks come.
+TEST_F (Vst3Host, linearPhaseLatencyReachesTheHostBeforeAnyBlockIsProcessed)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (sampleRate, blockSize);
+
+    // With an editor attached the plug-in's messages run on this thread, the host's: without one, JUCE's
+    // Linux wrapper posts every restart to a message thread of its own, and the host asserts on that.
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    auto* phase = parameterNamed (*instance, "Phase");
+    ASSERT_NE (phase, nullptr);
+
+    // At once: no block processed, no message run.
+    const auto latencyAfterSetting = [&] (float value)
+    {
+        phase->setValueNotifyingHost (value);
+        return instance->getLatencySamples();
+    };
+
+    EXPECT_EQ (instance->getLatencySamples(), 0);
+    EXPECT_EQ (latencyAfterSetting (1.0f), 2304);
+
+    // Processing then starts with that latency: a click comes out exactly that late.
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    std::vector<float> heard;
+
+    for (int block = 0; block * blockSize < 2304 + blockSize; ++block)
+    {
+        buffer.clear();
+        if (block == 0)
+            buffer.setSample (0, 0, 0.5f);
+        instance->processBlock (buffer, midi);
+        heard.insert (heard.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        EXPECT_EQ (instance->getLatencySamples(), 2304);
+    }
+
+    EXPECT_EQ (heard[2304], 0.5f);
+    EXPECT_EQ (latencyAfterSetting (0.0f), 0);
+    editor.reset();
+    instance->releaseResources();
+}
+
 TEST_F (Vst3Host, restoresItsStateInANewInstance)
 {
     juce::MemoryBlock state;
@@ -299,6 +361,112 @@ TEST_F (Vst3Host, restoresItsStateInANewInstance)
     EXPECT_NEAR (parameterNamed (*restored, "Low Crossover")->getValue(), 0.25f, 1.0e-6f);
     EXPECT_EQ (parameterNamed (*restored, "Mono Check")->getCurrentValueAsText(), juce::String ("On"));
     EXPECT_EQ (parameterNamed (*restored, "Mid Width")->getCurrentValueAsText(), juce::String ("150%"));
+}
+
+// A state saved, loaded and saved again is the same bytes, at the defaults and at typed settings, and what
+// was typed is stored as typed.
+TEST_F (Vst3Host, aStateIsAFixedPointAndStoresTypedValuesAsTyped)
+{
+    struct Typed
+    {
+        const char* parameter;
+        const char* text;
+        double stored;
+        const char* id;
+    };
+
+    const std::vector<Typed> typed = {
+        { "Low Crossover", "150 Hz", 150.0, "xover1" },
+        { "High Crossover", "1.234 kHz", 1234.0, "xover2" },
+        { "Mid Width", "37%", 37.0, "midWidth" },
+        { "Balance", "12.3 L", -12.3, "balance" },
+        { "Output", "-11.97 dB", -11.97, "output" },
+    };
+
+    const auto roundTrip = [this] (const std::vector<Typed>& settings)
+    {
+        juce::MemoryBlock first, second, third;
+        auto instance = createInstance();
+        ASSERT_NE (instance, nullptr);
+
+        for (const auto& t : settings)
+        {
+            auto* p = parameterNamed (*instance, t.parameter);
+            ASSERT_NE (p, nullptr) << t.parameter;
+            p->setValueNotifyingHost (p->getValueForText (t.text));
+        }
+
+        instance->getStateInformation (first);
+        const auto stored = processorState (first);
+        ASSERT_NE (stored, nullptr);
+
+        for (const auto& t : settings)
+            EXPECT_EQ ((float) stored->getChildByAttribute ("id", t.id)->getDoubleAttribute ("value"), (float) t.stored) << t.text;
+
+        EXPECT_EQ (stored->getChildByAttribute ("id", "xover1")->getDoubleAttribute ("value") == 150.0, settings.empty() || settings[0].stored == 150.0);
+
+        instance->setStateInformation (first.getData(), (int) first.getSize());
+        instance->getStateInformation (second);
+        EXPECT_EQ (second, first);
+
+        auto restored = createInstance();
+        ASSERT_NE (restored, nullptr);
+        restored->setStateInformation (second.getData(), (int) second.getSize());
+        restored->getStateInformation (third);
+        EXPECT_EQ (third, first);
+    };
+
+    roundTrip ({});
+    roundTrip (typed);
+}
+
+// A host that left a switch or a choice at an in-between value reads back the stored value once a state
+// is restored (pluginval's state restoration at strictness 10).
+TEST_F (Vst3Host, aRestoredStateSnapsSwitchesAndChoicesTheHostLeftInBetween)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    const char* names[] = { "Mono Check", "Bypass", "Low Solo", "High Solo", "Phase", "Listen" };
+
+    for (const auto* name : names)
+        parameterNamed (*instance, name)->setValueNotifyingHost (0.3f);
+
+    EXPECT_EQ (parameterNamed (*instance, "Mono Check")->getCurrentValueAsText(), juce::String ("Off"));
+
+    // Saved at those values: the state holds the snapped ones.
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    const auto stored = processorState (state);
+    ASSERT_NE (stored, nullptr);
+
+    for (const auto* id : { "mono", "bypass", "lowSolo" })
+        EXPECT_EQ (stored->getChildByAttribute ("id", id)->getDoubleAttribute ("value", -1.0), 0.0) << id;
+
+    // Restored over in-between values, in the same instance and in a new one.
+    const auto restoreOver = [&] (juce::AudioPluginInstance& host, const juce::MemoryBlock& blob)
+    {
+        for (const auto* name : names)
+            parameterNamed (host, name)->setValueNotifyingHost (0.3f);
+
+        host.setStateInformation (blob.getData(), (int) blob.getSize());
+    };
+
+    restoreOver (*instance, state);
+    auto fresh = createInstance();
+    ASSERT_NE (fresh, nullptr);
+    restoreOver (*fresh, state);
+
+    // 0.3 of three choices is the second ("Mid"), and that is what was stored.
+    for (auto* host : { instance.get(), fresh.get() })
+        for (const auto* name : names)
+            EXPECT_EQ (parameterNamed (*host, name)->getValue(), juce::String (name) == "Listen" ? 0.5f : 0.0f) << name;
+
+    // A state that stores a switch between its steps loads it snapped.
+    auto edited = processorState (state);
+    edited->getChildByAttribute ("id", "mono")->setAttribute ("value", 0.7);
+    restoreOver (*fresh, withProcessorState (state, *edited));
+    EXPECT_EQ (parameterNamed (*fresh, "Mono Check")->getValue(), 1.0f);
+    EXPECT_EQ (parameterNamed (*fresh, "Low Solo")->getValue(), 0.0f);
 }
 
 TEST_F (Vst3Host, aNewInstanceStartsFromTheUsersDefaultPreset)

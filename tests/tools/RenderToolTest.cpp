@@ -883,7 +883,7 @@ TEST_F (RenderTool, analyzeReportsTheStereoSpectrumTheEditorShows)
     // against -0.5 L). Nothing in between.
     struct Expected { int band; const char* side; double spread, correlation, level; };
     const Expected cases[] = {
-        { 9, "input", 0.0, 1.0, none }, { 9, "output", 0.0, 1.0, none },
+        { 9, "input", 0.0, 1.0, 20.0 * std::log10 (0.5) }, { 9, "output", 0.0, 1.0, none },
         { 51, "input", 100.0, 0.0, 20.0 * std::log10 (0.25) - 3.01 }, { 52, "input", 100.0, 0.0, 20.0 * std::log10 (0.25) - 3.01 },
         { 51, "output", 150.0, -1.0, none }, { 52, "output", 150.0, -1.0, none },
     };
@@ -901,13 +901,6 @@ TEST_F (RenderTool, analyzeReportsTheStereoSpectrumTheEditorShows)
             EXPECT_NEAR ((double) figures["levelDbfs"], c.level, 0.2);
         }
     }
-
-    // At 5.9 Hz per bin the bass's 60 Hz spreads over its band and the two beside it: -6 dBFS between them.
-    double bassPower = 0.0;
-    for (const auto b : { 8, 9, 10 })
-        bassPower += std::pow (10.0, (double) (*bands)[b]["input"]["levelDbfs"] / 10.0);
-
-    EXPECT_NEAR (10.0 * std::log10 (bassPower), 20.0 * std::log10 (0.5), 0.2);
 
     for (const auto b : { 20, 33, 40 })
         EXPECT_FALSE ((bool) (*bands)[b]["output"]["audible"]) << b;

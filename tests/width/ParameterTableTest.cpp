@@ -1,6 +1,10 @@
 #include "width/WidthProcessor.h"
 
+#include "corvane/processor/Params.h"
 #include "corvane/state/Monitoring.h"
+#include "support/SandboxHome.h"
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -123,4 +127,63 @@ TEST (ParameterTable, busLayoutsAcceptOnlyMatchingMonoOrStereo)
     juce::AudioProcessor::BusesLayout noBuses;
     noBuses.inputBuses.add (Set::stereo());
     EXPECT_FALSE (processor.checkBusesLayoutSupported (noBuses)) << "empty outputs";
+}
+
+// Every value a continuous parameter of the imager can hold (its grid) normalises and comes back as
+// itself, so a stored value loads as itself; what is typed is stored as the float that reads so.
+TEST (ParameterTable, everyValueOnTheGridOfAContinuousParameterComesBackAsItself)
+{
+    testing_support::SandboxHome home;
+    width::WidthProcessor processor;
+
+    for (auto* p : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::AudioParameterFloat*> (p);
+
+        if (ranged == nullptr)
+            continue;
+
+        const auto& range = ranged->getNormalisableRange();
+        const auto logarithmic = ranged->paramID.startsWith ("xover");
+        int failures = 0, values = 0;
+
+        // Walked decade by decade in integer steps: six significant digits, or 10^-5 of the range's decade.
+        for (auto decade = logarithmic ? 1 : 0; decade <= (logarithmic ? 4 : 0); ++decade)
+        {
+            // Steps of 10^-digits: every grid value is n / 10^digits, worked out as the product does.
+            const auto linearDecade = (int) std::floor (std::log10 ((double) range.end - range.start) + 1.0e-9);
+            const auto digits = logarithmic ? corvane::params::logGridDigits - 1 - decade : corvane::params::linearGridDigits - linearDecade;
+            auto scale = 1.0;
+
+            for (auto i = 0; i < digits; ++i)
+                scale *= 10.0;
+
+            auto ten = 1.0;
+
+            for (auto i = 0; i < decade; ++i)
+                ten *= 10.0;
+
+            const auto from = logarithmic ? std::max ((double) range.start, ten) : (double) range.start;
+            const auto to = logarithmic ? std::min ((double) range.end, ten * 10.0) : (double) range.end;
+
+            for (auto n = std::llround (from * scale), last = std::llround (to * scale); n <= last; ++n)
+            {
+                const auto value = (float) ((double) n / scale);
+                ++values;
+
+                if (ranged->convertFrom0to1 (ranged->convertTo0to1 (value)) != value && ++failures <= 3)
+                    ADD_FAILURE() << ranged->paramID << ": " << juce::String (value, 7) << " comes back as "
+                                  << juce::String (ranged->convertFrom0to1 (ranged->convertTo0to1 (value)), 7);
+            }
+        }
+
+        EXPECT_GT (values, 100000) << ranged->paramID;
+        EXPECT_EQ (failures, 0) << ranged->paramID;
+        EXPECT_EQ (ranged->convertFrom0to1 (ranged->convertTo0to1 (ranged->convertFrom0to1 (0.37f))), ranged->convertFrom0to1 (0.37f));
+    }
+
+    // Typed text lands on the grid as the number typed.
+    auto* low = processor.getParameters()[3];
+    EXPECT_EQ (dynamic_cast<juce::AudioParameterFloat&> (*low).convertFrom0to1 (low->getValueForText ("150 Hz")), 150.0f);
+    EXPECT_EQ (dynamic_cast<juce::AudioParameterFloat&> (*low).convertFrom0to1 (low->getValueForText ("47.31 Hz")), 47.31f);
 }

@@ -121,7 +121,11 @@ namespace corvane
     void Knob::frameStep (double seconds)
     {
         const auto dt = frameClock.advance (seconds);
-        const auto moved = valueGlide.step (dt) | hoverGlide.step (dt) | dragGlide.step (dt);
+        // Every glide steps, whichever of them moved.
+        const auto valueMoved = valueGlide.step (dt);
+        const auto hoverMoved = hoverGlide.step (dt);
+        const auto dragMoved = dragGlide.step (dt);
+        const auto moved = valueMoved || hoverMoved || dragMoved;
 
         if (moved)
             repaint();

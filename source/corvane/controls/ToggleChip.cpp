@@ -75,7 +75,11 @@ namespace corvane
     {
         const auto dt = frameClock.advance (seconds);
 
-        if (hoverGlide.step (dt) | stateGlide.step (dt))
+        // Both glides step, whichever of them moved.
+        const auto hoverMoved = hoverGlide.step (dt);
+        const auto stateMoved = stateGlide.step (dt);
+
+        if (hoverMoved || stateMoved)
             repaint();
     }
 

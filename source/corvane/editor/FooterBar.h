@@ -40,7 +40,7 @@ namespace corvane
             int width = 0;
         };
 
-        juce::Component& watched;
+        [[maybe_unused]] juce::Component& watched;
         std::vector<Chip> chips;
         juce::String hint;
 

@@ -39,8 +39,9 @@ namespace mirel
         const auto current = finishOf (state);
         juce::PopupMenu colours;
 
-        for (const auto& [name, finish] : { std::pair { "Purple", Finish::purple }, std::pair { "Black", Finish::black } })
+        for (const auto& [name, listed] : { std::pair { "Purple", Finish::purple }, std::pair { "Black", Finish::black } })
         {
+            const auto finish = listed; // clang 14 cannot capture a structured binding
             juce::PopupMenu::Item item (name);
             item.setID (finishMenuBaseId + (int) finish);
             item.setTicked (current == finish);

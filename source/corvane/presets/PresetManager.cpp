@@ -156,8 +156,9 @@ namespace corvane
 
         favourites.clear();
 
+        // Only keys: anything else (a stray byte-order mark, a note) would not come back as it was read.
         for (const auto& line : lines)
-            if (line.trim().isNotEmpty())
+            if (line.startsWith ("F:") || line.startsWith ("U:"))
                 favourites.add (line);
     }
 
@@ -466,10 +467,8 @@ namespace corvane
         if (! tree.isValid())
             return false;
 
-        // A value that is no number loads as the default, and is compared as one.
         for (const auto& child : tree)
-            if (const auto stored = text::storedNumber (child[stateIds::value]))
-                referenceValues[child[stateIds::id].toString()] = (float) *stored;
+            referenceValues[child[stateIds::id].toString()] = child[stateIds::value];
 
         return true;
     }

@@ -135,7 +135,7 @@ namespace corvane
 
         juce::String referenceName;
         bool referenceValid = false;
-        std::map<juce::String, float> referenceValues;
+        std::map<juce::String, juce::var> referenceValues; // as stored: read as a load reads them
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
     };

@@ -59,7 +59,7 @@ namespace corvane
 
     void CorvaneProcessor::tellHostLatency()
     {
-        if (const auto latency = effectLatency.load (std::memory_order_relaxed); latency != getLatencySamples())
+        if (const auto latency = latencyForSettings (sampleRate); latency != getLatencySamples())
             setLatencySamples (latency);
     }
 
@@ -400,6 +400,11 @@ namespace corvane
     void CorvaneProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float)
     {
         gestureUndo::valueChanged (gesture, parameters, &undoManager, parameterIndex);
+
+        // On the thread the host made us on (its UI thread, where VST3 hosts take a restart), a change of
+        // latency reaches the host at once; the audio thread's never does from here.
+        if (juce::Thread::getCurrentThreadId() == hostThread)
+            tellHostLatency();
     }
 
     void CorvaneProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)

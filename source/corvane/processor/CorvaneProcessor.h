@@ -8,6 +8,7 @@
 #include "corvane/processor/LoudnessMatcher.h"
 #include "corvane/state/ABCompare.h"
 #include "corvane/state/GestureUndo.h"
+#include "corvane/state/Snapshot.h"
 #include "corvane/state/StateTree.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -47,6 +48,11 @@ namespace corvane
 
         // The most latency the effect can report at this rate; it sizes the dry path's delay.
         virtual int maximumEffectLatency (double sampleRate) const { juce::ignoreUnused (sampleRate); return 0; }
+        // The latency the effect adds at this rate once its current settings have taken effect: what the
+        // host is told, from the message thread as soon as a setting changes there, before the audio
+        // thread has seen it (a host with its transport stopped may process nothing until the next play).
+        // By default, what the effect last reported.
+        virtual int latencyForSettings (double sampleRate) const { juce::ignoreUnused (sampleRate); return effectLatency.load (std::memory_order_relaxed); }
         virtual void migrateState (juce::ValueTree& state, int fromVersion) { juce::ignoreUnused (state, fromVersion); }
 
         //== juce::AudioProcessor =====================================================================
@@ -140,6 +146,7 @@ namespace corvane
         GestureState gesture;
 
         juce::AudioProcessorValueTreeState parameters;
+        UndoSettler undoSettler { parameters, undoManager };
 
         juce::AudioParameterBool* bypassParameter = nullptr;
         const juce::String productId;
@@ -169,6 +176,7 @@ namespace corvane
         };
 
         LatencyReporter latencyReporter { *this };
+        const juce::Thread::ThreadID hostThread = juce::Thread::getCurrentThreadId();
         void tellHostLatency();
         juce::SmoothedValue<float> wetAmount;
         juce::SmoothedValue<float> deltaAmount;

@@ -48,13 +48,15 @@ namespace corvane::params
 
     juce::String frequencyText (float value)
     {
-        if (value >= 1000.0f)
-            return juce::String (value / 1000.0f, value >= 10000.0f ? 1 : 2) + " kHz";
+        // Unit and decimals by the value as it rounds, so a text reads back as the same text: 9999.7 Hz
+        // is "10.0 kHz" (as 10 kHz is), not "10.00 kHz".
+        if (value >= 999.5f)
+            return juce::String (value / 1000.0f, value >= 9995.0f ? 1 : 2) + " kHz";
 
-        if (value >= 100.0f)
+        if (value >= 99.95f)
             return juce::String ((int) roundHalfEven (value)) + " Hz";
 
-        return juce::String (value, value >= 10.0f ? 1 : 2) + " Hz";
+        return juce::String (value, value >= 9.995f ? 1 : 2) + " Hz";
     }
 
     juce::String balanceText (float value)
@@ -93,12 +95,62 @@ namespace corvane::params
         return parseNumber (upper);
     }
 
+    namespace
+    {
+        // The power of ten at or below a positive value.
+        int decadeOf (double value) noexcept
+        {
+            auto exponent = 0;
+
+            for (auto power = 1.0; value >= power * 10.0; power *= 10.0)
+                ++exponent;
+
+            for (auto power = 1.0; value < power; power /= 10.0)
+                --exponent;
+
+            return exponent;
+        }
+
+        // The nearest multiple of 10^exponent, worked out in double with exact powers of ten: the same
+        // bits on every system, and a typed 150 or 12.3 comes out as the float that reads so.
+        float nearestMultipleOfPowerOfTen (float value, int exponent) noexcept
+        {
+            auto power = 1.0;
+
+            for (auto i = 0; i < std::abs (exponent); ++i)
+                power *= 10.0;
+
+            const auto v = (double) value;
+            return (float) (exponent < 0 ? std::nearbyint (v * power) / power : std::nearbyint (v / power) * power);
+        }
+    }
+
+    float onLinearGrid (float value, float start, float end) noexcept
+    {
+        return juce::jlimit (start, end, nearestMultipleOfPowerOfTen (value, decadeOf ((double) end - start) - linearGridDigits));
+    }
+
+    float onLogGrid (float value, float start, float end) noexcept
+    {
+        value = juce::jlimit (start, end, value);
+        return juce::jlimit (start, end, nearestMultipleOfPowerOfTen (value, decadeOf (value) + 1 - logGridDigits));
+    }
+
+    juce::NormalisableRange<float> linearRange (float start, float end)
+    {
+        // JUCE's own linear mapping, with the grid as the legal values.
+        return { start, end,
+                 [] (float s, float e, float proportion) { return s + (e - s) * proportion; },
+                 [] (float s, float e, float value) { return (value - s) / (e - s); },
+                 [] (float s, float e, float value) { return onLinearGrid (value, s, e); } };
+    }
+
     juce::NormalisableRange<float> logRange (float start, float end)
     {
         return { start, end,
                  [powers = floatMaths::PowersOf (end / start)] (float s, float, float proportion) { return s * powers (proportion); },
                  [] (float s, float e, float value) { return floatMaths::log (juce::jlimit (s, e, value) / s) / floatMaths::log (e / s); },
-                 [] (float s, float e, float value) { return juce::jlimit (s, e, value); } };
+                 [] (float s, float e, float value) { return onLogGrid (value, s, e); } };
     }
 
     namespace
@@ -120,7 +172,7 @@ namespace corvane::params
 
     FloatParameter percent (const juce::String& id, const juce::String& name, float min, float max, float defaultValue)
     {
-        return makeFloat (id, name, { min, max }, defaultValue, percentText, parseNumber);
+        return makeFloat (id, name, linearRange (min, max), defaultValue, percentText, parseNumber);
     }
 
     FloatParameter frequency (const juce::String& id, const juce::String& name, float min, float max, float defaultValue)
@@ -130,12 +182,13 @@ namespace corvane::params
 
     FloatParameter balance (const juce::String& id, const juce::String& name, float defaultValue)
     {
-        return makeFloat (id, name, { -100.0f, 100.0f }, defaultValue, balanceText, parseBalance);
+        return makeFloat (id, name, linearRange (-100.0f, 100.0f), defaultValue, balanceText, parseBalance);
     }
 
     FloatParameter decibels (const juce::String& id, const juce::String& name, float min, float max, float defaultValue, float interval)
     {
-        return makeFloat (id, name, { min, max, interval }, defaultValue, decibelsText, parseNumber);
+        const auto range = interval > 0.0f ? juce::NormalisableRange<float> { min, max, interval } : linearRange (min, max);
+        return makeFloat (id, name, range, defaultValue, decibelsText, parseNumber);
     }
 
     namespace

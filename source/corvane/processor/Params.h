@@ -21,6 +21,15 @@ namespace corvane::params
     float parseFrequency (const juce::String& text);
     float parseBalance (const juce::String& text);
 
+    // Continuous parameters hold values on a decimal grid far finer than any text shows: a typed value is
+    // stored as typed, and a stored value loads as itself (normalising and back lands on the same step).
+    // Linear: steps of 10^-5 of the range's decade (0.001 over 0..200); log: six significant digits.
+    constexpr int linearGridDigits = 5;
+    constexpr int logGridDigits = 6;
+    float onLinearGrid (float value, float start, float end) noexcept;
+    float onLogGrid (float value, float start, float end) noexcept;
+
+    juce::NormalisableRange<float> linearRange (float start, float end);
     juce::NormalisableRange<float> logRange (float start, float end);
 
     using FloatParameter = std::unique_ptr<juce::AudioParameterFloat>;

@@ -85,6 +85,7 @@ namespace corvane::hostState
             tree.removeChild (tree.getChildWithName (stateIds::abCompare), nullptr);
 
         parameters.replaceState (tree);
+        settleToState (parameters);
         ab.restoreFromTree (abTree);
         return true;
     }

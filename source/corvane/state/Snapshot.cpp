@@ -70,8 +70,43 @@ namespace corvane
         if (! stored.has_value() || ! std::isfinite (plain))
             return parameter.getDefaultValue();
 
-        // JUCE asserts when asked to normalise a value outside the range.
-        return range.convertTo0to1 (juce::jlimit (range.start, range.end, plain));
+        // JUCE asserts when asked to normalise a value outside the range; the parameter's own conversion
+        // snaps to its steps, so a switch stored as 0.3 loads as off.
+        return parameter.convertTo0to1 (juce::jlimit (range.start, range.end, plain));
+    }
+
+    void settleToStored (juce::RangedAudioParameter& parameter, const juce::var& plainValue)
+    {
+        if (const auto target = normalisedFromStored (parameter, plainValue); parameter.getValue() != target)
+            parameter.setValueNotifyingHost (target);
+    }
+
+    void settleToState (juce::AudioProcessorValueTreeState& parameters)
+    {
+        for (auto* p : parameters.processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+                if (const auto child = paramChild (parameters.state, ranged->paramID); child.isValid())
+                    settleToStored (*ranged, child[stateIds::value]);
+    }
+
+    UndoSettler::UndoSettler (juce::AudioProcessorValueTreeState& p, const juce::UndoManager& um)
+        : parameters (p), undoManager (um)
+    {
+        parameters.state.addListener (this);
+    }
+
+    UndoSettler::~UndoSettler()
+    {
+        parameters.state.removeListener (this);
+    }
+
+    void UndoSettler::valueTreePropertyChanged (juce::ValueTree& child, const juce::Identifier& property)
+    {
+        if (property.toString() != stateIds::value || ! child.hasType (stateIds::param) || ! undoManager.isPerformingUndoRedo())
+            return;
+
+        if (auto* p = parameters.getParameter (child[stateIds::id].toString()))
+            settleToStored (*p, child[stateIds::value]);
     }
 
     void setAsGesture (juce::RangedAudioParameter& parameter, float normalisedTarget)

@@ -102,6 +102,61 @@ TEST_F (PresetOperations, editedMarkerFollowsTheLoadedPresetWithItsTolerance)
     EXPECT_FALSE (presets.isEdited());
 }
 
+// A file's values load snapped to each parameter's steps, and a PARAM without a value loads as its default:
+// the marker compares the loaded preset with what it loaded, so it reads as unedited straight away.
+TEST_F (PresetOperations, aPresetReadsAsUneditedRightAfterItLoadsWhateverTheFileHolds)
+{
+    struct Case
+    {
+        const char* name;
+        const char* param;
+        const char* plainValue; // nullptr: the PARAM has no value
+        float loaded;
+    };
+
+    const Case cases[] = {
+        { "No Value Width", "midWidth", nullptr, 100.0f },
+        { "No Value Crossover", "xover1", nullptr, 150.0f },
+        { "Fractional Phase", "phase", "0.4", 0.0f },
+        { "Fractional Phase Up", "phase", "0.6", 1.0f },
+        { "Fractional Mono", "mono", "0.3", 0.0f },
+        { "Fractional Mono Up", "mono", "0.7", 1.0f },
+        { "Typed Crossover", "xover2", "1234.5", 1234.5f },
+    };
+
+    home.presets().createDirectory();
+
+    for (const auto& c : cases)
+    {
+        const auto value = c.plainValue != nullptr ? juce::String (" value=\"") + c.plainValue + "\"" : juce::String();
+        ASSERT_TRUE (home.presets().getChildFile (juce::String (c.name) + ".corvanepreset")
+                         .replaceWithText ("<SNAPSHOT plugin=\"Width\" formatVersion=\"1\">"
+                                           "<PARAM id=\"lowWidth\" value=\"80\"/><PARAM id=\"" + juce::String (c.param) + "\"" + value
+                                           + "/></SNAPSHOT>"));
+    }
+
+    presets.rescan();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setPlain (*processor, c.param, c.loaded == 0.0f ? 1.0f : 0.0f); // somewhere else first
+        presets.loadPreset (indexOf (c.name));
+        ASSERT_EQ (processor->getPresetName(), juce::String (c.name));
+        EXPECT_FLOAT_EQ (plain (*processor, "lowWidth"), 80.0f);
+        EXPECT_EQ (plain (*processor, c.param), c.loaded);
+        EXPECT_EQ (parameter (*processor, c.param).getValue(), parameter (*processor, c.param).convertTo0to1 (c.loaded));
+        EXPECT_FALSE (presets.isEdited());
+
+        // Saved and loaded again, it holds the same.
+        ASSERT_TRUE (presets.savePreset ("Again"));
+        presets.loadInit();
+        presets.loadPreset (indexOf ("Again"));
+        EXPECT_EQ (plain (*processor, c.param), c.loaded);
+        EXPECT_FALSE (presets.isEdited());
+    }
+}
+
 TEST_F (PresetOperations, aPresetFileThatCannotBeReadLoadsNothingButBecomesCurrent)
 {
     home.presets().createDirectory();

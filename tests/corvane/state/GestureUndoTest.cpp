@@ -193,3 +193,21 @@ TEST_F (GestureUndo, presetLoadsAndABSwitchesAreOneStepEach)
     EXPECT_FLOAT_EQ (plain (*processor, "midWidth"), 100.0f);
     EXPECT_FLOAT_EQ (plain (*processor, "output"), 0.0f);
 }
+
+// Undo puts a switch the host left in between (0.3, "Off") at the value of the step, as a load does.
+TEST_F (GestureUndo, undoSnapsASwitchTheHostLeftInBetween)
+{
+    auto& mono = parameter (*processor, "mono");
+    mono.beginChangeGesture();
+    mono.setValueNotifyingHost (1.0f);
+    mono.endChangeGesture();
+    ASSERT_TRUE (undo.canUndo());
+
+    mono.setValueNotifyingHost (0.3f); // the host, without a gesture
+    undo.undo();
+    EXPECT_EQ (mono.getValue(), 0.0f);
+
+    mono.setValueNotifyingHost (0.7f);
+    undo.redo();
+    EXPECT_EQ (mono.getValue(), 1.0f);
+}
