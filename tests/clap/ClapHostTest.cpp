@@ -621,6 +621,10 @@ namespace
         ASSERT_NE (gui, nullptr);
         ASSERT_TRUE (gui->is_api_supported (h.plugin, clapHost::windowApi, false));
         ASSERT_TRUE (gui->create (h.plugin, clapHost::windowApi, false));
+
+        // Destroyed however the checks end, as a host closes the window.
+        const std::unique_ptr<const clap_plugin_gui, std::function<void (const clap_plugin_gui*)>> created (
+            gui, [&h] (const clap_plugin_gui* g) { g->destroy (h.plugin); h.pump (100); });
         gui->set_scale (h.plugin, 1.0);
         EXPECT_TRUE (gui->can_resize (h.plugin));
 
@@ -647,14 +651,16 @@ namespace
         const auto parent = window.window();
         ASSERT_TRUE (gui->set_parent (h.plugin, &parent));
         ASSERT_TRUE (gui->show (h.plugin));
-        h.pump (400);
+        ASSERT_TRUE (h.pumpUntil ([&] { return window.child().has_value(); })) << "no window of the plug-in's inside the host's";
+        h.pump (200);
         auto child = window.child();
-        ASSERT_TRUE (child.has_value()) << "no window of the plug-in's inside the host's";
+        ASSERT_TRUE (child.has_value());
         EXPECT_EQ (child->getWidth(), (int) opens.x);
         EXPECT_EQ (child->getHeight(), (int) opens.y);
 
         ASSERT_TRUE (gui->set_size (h.plugin, next.x, next.y));
-        h.pump (400);
+        h.pumpUntil ([&] { const auto c = window.child(); return c.has_value() && c->getWidth() == (int) next.x; });
+        h.pump (200);
         ASSERT_TRUE (gui->get_size (h.plugin, &width, &height));
         EXPECT_EQ (width, next.x);
         EXPECT_EQ (height, next.y);
@@ -665,8 +671,6 @@ namespace
 
         EXPECT_TRUE (gui->hide (h.plugin));
         h.pump (50);
-        gui->destroy (h.plugin);
-        h.pump (100);
     }
 }
 
@@ -689,7 +693,7 @@ TEST_F (ClapHost, editorIsShownResizedAndDestroyedRepeatedly)
     }
 
     // Its window gone with it, and the plug-in still plays as before.
-    EXPECT_FALSE (window.child().has_value());
+    EXPECT_TRUE (h.pumpUntil ([&] { return ! window.child().has_value(); }));
     EXPECT_DOUBLE_EQ (h.value ("Mid Width"), 140.0);
 }
 
@@ -727,6 +731,14 @@ TEST_P (ClapAgainstVst3, outputEqualsTheVst3sBitForBit)
     auto vst3 = format.createInstanceFromDescription (*descriptions[0], sampleRate, 512, error);
     ASSERT_NE (vst3, nullptr) << error;
 
+    // Its editor open, the VST3 wrapper runs its messages on our loop: a VST3 host hears of a latency
+    // change there, and JUCE's hosting asserts on one from the wrapper's own message thread.
+    std::unique_ptr<juce::AudioProcessorEditor> editor (vst3->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor->setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
     // The same plain values through the VST3's normalised ones (exact for these), with the same texts.
     for (const auto& [name, value] : settings)
         for (auto* p : vst3->getParameters())
@@ -739,7 +751,10 @@ TEST_P (ClapAgainstVst3, outputEqualsTheVst3sBitForBit)
                 EXPECT_EQ (p->getCurrentValueAsText(), juce::String (text)) << name;
             }
 
-    // Both store the processor's own bytes alike (before an editor adds its scale).
+    // Both store the processor's own bytes alike, each after an editor has been open (it records its scale).
+    const auto* gui = h.extension<clap_plugin_gui> (CLAP_EXT_GUI);
+    ASSERT_TRUE (gui != nullptr && gui->create (h.plugin, clapHost::windowApi, false));
+    gui->destroy (h.plugin);
     const auto state = h.saveState();
     juce::MemoryBlock blob;
     vst3->getStateInformation (blob);
@@ -752,15 +767,9 @@ TEST_P (ClapAgainstVst3, outputEqualsTheVst3sBitForBit)
         << "CLAP:\n" << juce::AudioProcessor::getXmlFromBinary (state.data(), (int) state.size())->toString()
         << "VST3:\n" << juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize())->toString();
 
-    // The VST3 takes its changes up in a process call and reports a new latency on the message loop (its
-    // editor open, so that the wrapper runs its messages on ours); a second prepare then starts it afresh,
-    // as the CLAP starts at its activation.
+    // The VST3 takes its changes up in a process call and reports a new latency on the message loop; a
+    // second prepare then starts it afresh, as the CLAP starts at its activation.
     {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (vst3->createEditorIfNeeded());
-        ASSERT_NE (editor, nullptr);
-        editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        editor->setVisible (true);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
         vst3->prepareToPlay (sampleRate, 512);
         juce::AudioBuffer<float> silence (2, 512);
         juce::MidiBuffer midi;
@@ -770,7 +779,6 @@ TEST_P (ClapAgainstVst3, outputEqualsTheVst3sBitForBit)
         vst3->releaseResources();
     }
 
-
     vst3->prepareToPlay (sampleRate, 512);
     const auto input = fixture::programme (2, 48000, sampleRate);
     const auto fromVst3 = fixture::render (*vst3, input, 512);
@@ -779,6 +787,7 @@ TEST_P (ClapAgainstVst3, outputEqualsTheVst3sBitForBit)
     EXPECT_FALSE (fixture::bitIdentical (fromClap, input));
     EXPECT_TRUE (fixture::bitIdentical (fromClap, fromVst3)) << "first difference at " << fixture::firstDifference (fromClap, fromVst3);
     vst3->releaseResources();
+    editor.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P (Phase, ClapAgainstVst3, testing::Values (0, 1),

@@ -299,7 +299,8 @@ namespace corvane::xml
 
         const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
 
-        if (declaredLength <= 0)
+        // The framing ends with the text's terminating zero: a blob that ends sooner was cut short.
+        if (declaredLength <= 0 || sizeInBytes - 8 <= declaredLength)
             return {};
 
         // The text ends at its terminating NUL, as in JUCE's reader.
