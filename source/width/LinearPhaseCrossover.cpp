@@ -1,5 +1,6 @@
 #include "LinearPhaseCrossover.h"
 
+#include "corvane/processor/FloatMaths.h"
 #include "corvane/processor/Lanes.h"
 
 #include <algorithm>
@@ -21,6 +22,13 @@ namespace width
             while (p < n)
                 p *= 2;
             return p;
+        }
+
+        // tan of x in [0, pi/2), the same bits everywhere.
+        double tanPortable (double x) noexcept
+        {
+            const auto [sine, cosine] = corvane::floatMaths::sinCosPortable (x);
+            return sine / cosine;
         }
 
         // Where the design's filters stop listening for new crossovers while they rest.
@@ -50,9 +58,12 @@ namespace width
         // low band, |HP1|^2 |HP2|^2 for the high band.
         void designTaps (double sampleRate, float crossover1, float crossover2)
         {
+            // Every function from the portable sine and cosine and the four operations, so the filters (and
+            // a render through them) come out the same bits on every processor and system.
             const auto pi = juce::MathConstants<double>::pi;
-            const auto warp1 = std::tan (pi * crossover1 / sampleRate), warp2 = std::tan (pi * crossover2 / sampleRate);
+            const auto warp1 = tanPortable (pi * crossover1 / sampleRate), warp2 = tanPortable (pi * crossover2 / sampleRate);
             const auto bins = gridSize / 2;
+            const auto fourth = [] (double x) { return (x * x) * (x * x); };
 
             const auto sample = [&] (std::vector<float>& taps, auto response)
             {
@@ -60,8 +71,8 @@ namespace width
 
                 for (int k = 0; k <= bins; ++k)
                 {
-                    const auto t = k == bins ? HUGE_VAL : std::tan (pi * k / gridSize);
-                    spectrum[2 * k] = (float) (response (std::pow (t / warp1, 4.0), std::pow (t / warp2, 4.0)) / gridSize);
+                    const auto t = k == bins ? HUGE_VAL : tanPortable (pi * k / gridSize);
+                    spectrum[2 * k] = (float) (response (fourth (t / warp1), fourth (t / warp2)) / gridSize);
                     spectrum[2 * k + 1] = 0.0f;
                 }
 
@@ -76,7 +87,7 @@ namespace width
                 {
                     const auto distance = std::abs (n);
                     const auto window = distance <= flat ? 1.0
-                                      : 0.5 * (1.0 + std::cos (pi * (distance - flat) / (half + 1 - flat)));
+                                      : 0.5 * (1.0 + corvane::floatMaths::sinCosPortable (pi * (distance - flat) / (half + 1 - flat)).cos);
                     taps[(size_t) (n + half)] = (float) (gridTime.data()[(n + gridSize) % gridSize] * window);
                 }
             };
@@ -213,7 +224,7 @@ namespace width
         crossfade = FftBuffer (block);
 
         for (int i = 0; i < block; ++i)
-            crossfade.data()[i] = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::pi * ((float) i + 0.5f) / (float) block);
+            crossfade.data()[i] = (float) (0.5 - 0.5 * corvane::floatMaths::sinCosPortable (juce::MathConstants<double>::pi * (i + 0.5) / block).cos);
 
         delayLeft.assign ((size_t) sizes.latency, 0.0f);
         delayRight.assign ((size_t) sizes.latency, 0.0f);

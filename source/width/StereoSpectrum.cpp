@@ -14,6 +14,7 @@ namespace width
         constexpr double transformSeconds = 0.15;
         constexpr int hopsPerTransform = 4;
         constexpr int centreBand = 33; // 1 kHz
+        constexpr int minimumBins = 5;
     }
 
     float StereoSpectrum::centreFrequency (int band) noexcept
@@ -58,8 +59,9 @@ namespace width
         for (auto& buffer : spectra)
             buffer = corvane::FftBuffer (size + 2);
 
-        // Each band takes the bins centred within its sixth of an octave; a band narrower than a bin takes
-        // the bin its centre falls in. Bands past Nyquist take none.
+        // Each band takes the bins centred within its sixth of an octave, and at least the five around its
+        // centre: the window's main lobe is that wide, and fewer bins would read noise as a random spread.
+        // So below about 250 Hz neighbouring bands share bins. Bands past Nyquist take none.
         const auto binWidth = sampleRate / size;
         const auto lastBin = size / 2 - 1;
 
@@ -67,18 +69,12 @@ namespace width
         {
             const auto centre = (double) centreFrequency (b);
             const auto low = centre * std::pow (2.0, -1.0 / 12.0), high = centre * std::pow (2.0, 1.0 / 12.0);
-            auto first = (int) std::ceil (low / binWidth), end = (int) std::ceil (high / binWidth);
+            const auto nearest = juce::roundToInt (centre / binWidth);
+            auto first = std::min ((int) std::ceil (low / binWidth), nearest - minimumBins / 2);
+            auto end = std::max ((int) std::ceil (high / binWidth), nearest + minimumBins / 2 + 1);
             first = std::max (1, first);
             end = std::min (end, lastBin + 1);
-
-            if (first >= end)
-            {
-                const auto nearest = juce::roundToInt (centre / binWidth);
-                first = nearest <= lastBin ? std::max (1, nearest) : 0;
-                end = nearest <= lastBin ? first + 1 : 0;
-            }
-
-            bins[(size_t) b] = { first, end };
+            bins[(size_t) b] = nearest <= lastBin ? std::pair { first, end } : std::pair { 0, 0 };
         }
 
         reset();

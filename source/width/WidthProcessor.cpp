@@ -47,27 +47,27 @@ namespace width
     //==============================================================================================
     float WidthProcessor::crossover1Target() const noexcept
     {
-        return xover1.get();
+        return modulated (xover1);
     }
 
     float WidthProcessor::crossover2Target() const noexcept
     {
-        return std::max (xover1.get(), xover2.get());
+        return std::max (modulated (xover1), modulated (xover2));
     }
 
-    float WidthProcessor::snappedWidth (const juce::AudioParameterFloat& width) noexcept
+    float WidthProcessor::snappedWidth (const juce::AudioParameterFloat& width) const noexcept
     {
         // Anything that reads as 100 % acts as exactly 100 %, so the neutral path can engage. The range that
         // rounds to 100 (halves to even), spelled out: MinGW's nearbyint saves and restores the whole
         // floating-point environment, and this runs six times a block.
-        const auto value = width.get();
+        const auto value = modulated (width);
         return value >= 99.5f && value <= 100.5f ? 100.0f : value;
     }
 
     float WidthProcessor::gainTarget() noexcept
     {
         // pow only when the output level moved.
-        if (const auto db = output.get(); db != outputDbOfGain || gainForOutputDb == 0.0f)
+        if (const auto db = modulated (output); db != outputDbOfGain || gainForOutputDb == 0.0f)
         {
             outputDbOfGain = db;
             gainForOutputDb = std::pow (10.0f, db * 0.05f);
@@ -192,7 +192,7 @@ namespace width
         balanceRamp.setCurrentAndTargetValue (balanceTarget());
         monoRamp.setCurrentAndTargetValue (monoTarget());
         outputGainRamp.setCurrentAndTargetValue (gainTarget());
-        stereoizeRamp.setCurrentAndTargetValue (stereoize.get() / 100.0f);
+        stereoizeRamp.setCurrentAndTargetValue (modulated (stereoize) / 100.0f);
 
         stereo = getMainBusNumOutputChannels() >= 2;
         linearCrossover.prepare (sampleRate, crossover1Target(), crossover2Target());
@@ -260,7 +260,7 @@ namespace width
         setTarget (highWidthRamp, widthFactor (highWidth));
 
         followMonitoring (false);
-        setTarget (stereoizeRamp, stereoize.get() / 100.0f);
+        setTarget (stereoizeRamp, modulated (stereoize) / 100.0f);
 
         // The band split fades out only once the widths have settled on one value; a solo needs it.
         if (! allWidthsEqual() || soloing())

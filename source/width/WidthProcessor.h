@@ -53,10 +53,12 @@ namespace width
         // Smoother targets from the current parameter values.
         float crossover1Target() const noexcept;
         float crossover2Target() const noexcept;
-        static float snappedWidth (const juce::AudioParameterFloat& width) noexcept;
-        static float widthFactor (const juce::AudioParameterFloat& width) noexcept { return snappedWidth (width) / 100.0f; }
+        // A continuous parameter's value with the host's modulation on it.
+        float modulated (const juce::AudioParameterFloat& parameter) const noexcept { return getModulation().valueOf (parameter); }
+        float snappedWidth (const juce::AudioParameterFloat& width) const noexcept;
+        float widthFactor (const juce::AudioParameterFloat& width) const noexcept { return snappedWidth (width) / 100.0f; }
         bool allWidthsEqual() const noexcept;
-        float balanceTarget() const noexcept { return balance.get() / 100.0f; }
+        float balanceTarget() const noexcept { return modulated (balance) / 100.0f; }
         float monoTarget() const noexcept { return mono.get() ? 1.0f : 0.0f; }
         float gainTarget() noexcept;
 

@@ -568,6 +568,21 @@ namespace clapHost
         while (juce::Time::getMillisecondCounterHiRes() < end);
     }
 
+    bool Host::pumpUntil (const std::function<bool()>& done, int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+
+        while (! done())
+        {
+            if (juce::Time::getMillisecondCounterHiRes() > end)
+                return false;
+
+            pump (5);
+        }
+
+        return true;
+    }
+
     clap_process_status Host::processBlock (float* const* in, float* const* out, uint32_t channels, uint32_t frames,
                                             const clap_input_events* events)
     {

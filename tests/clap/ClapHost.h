@@ -157,6 +157,8 @@ namespace clapHost
 
         // Serves timers, files, callbacks and flush requests for about `milliseconds`.
         void pump (int milliseconds = 0);
+        // Serves them until `done` holds, for at most `milliseconds`; whether it came to hold.
+        bool pumpUntil (const std::function<bool()>& done, int milliseconds = 3000);
 
         // Audio: events are given at their sample in the whole input; blocks follow `blockSizes` in turn.
         struct Render

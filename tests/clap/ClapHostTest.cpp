@@ -466,7 +466,8 @@ TEST_F (ClapHost, badStatesAreRefusedAndLeaveThePluginAsItWas)
 
     const std::vector<uint8_t> empty;
     const std::vector<uint8_t> truncated (state.begin(), state.begin() + (std::ptrdiff_t) state.size() / 2);
-    const std::vector<uint8_t> cut (state.begin(), state.end() - 1);
+    // Cut inside the closing tag (the last byte alone is the text's terminator, which a reader may do without).
+    const std::vector<uint8_t> cut (state.begin(), state.end() - 6);
 
     for (const auto* bad : std::initializer_list<const std::vector<uint8_t>*> { &empty, &truncated, &cut, &noise, &otherNoise })
     {
@@ -521,9 +522,11 @@ TEST_F (ClapHost, stateLoadedWhileActiveGlidesAndAsksForARestartWhenItsLatencyDi
     EXPECT_NEAR (after.getSample (0, 11000), after.getSample (1, 11000), 1.0e-5f);
 
     // The Linear mode's latency comes with a restart; the new figure once active again.
+    // The host plays on meanwhile.
     EXPECT_TRUE (h.loadState (linear));
-    h.pump (50);
-    EXPECT_GT (h.heard.restartRequests.load(), 0);
+    juce::AudioBuffer<float> block (2, 512);
+    block.clear();
+    EXPECT_TRUE (h.pumpUntil ([&] { render (h, block); return h.heard.restartRequests > 0; }));
     EXPECT_EQ (latency->get (h.plugin), 0u) << "no new latency while still active";
     ASSERT_TRUE (h.restart());
     EXPECT_EQ (latency->get (h.plugin), 2304u);
@@ -545,8 +548,7 @@ TEST_P (ClapLatency, theLinearModeAsksForARestartAndReportsItsLatency)
     juce::AudioBuffer<float> silence (2, 2048);
     silence.clear();
     render (h, silence, { at (100, clapHost::valueEvent (phase, 1.0)) });
-    h.pump (100);
-    EXPECT_GT (h.heard.restartRequests.load(), 0);
+    EXPECT_TRUE (h.pumpUntil ([&] { return h.heard.restartRequests > 0; }));
     EXPECT_EQ (latency->get (h.plugin), 0u);
 
     ASSERT_TRUE (h.restart());
@@ -564,8 +566,7 @@ TEST_P (ClapLatency, theLinearModeAsksForARestartAndReportsItsLatency)
 
     const auto restartsBefore = h.heard.restartRequests.load();
     render (h, silence, { at (0, clapHost::valueEvent (phase, 0.0)) });
-    h.pump (100);
-    EXPECT_GT (h.heard.restartRequests.load(), restartsBefore);
+    EXPECT_TRUE (h.pumpUntil ([&] { return h.heard.restartRequests > restartsBefore; }));
     ASSERT_TRUE (h.restart());
     EXPECT_EQ (latency->get (h.plugin), 0u);
 }
@@ -620,6 +621,10 @@ namespace
         ASSERT_NE (gui, nullptr);
         ASSERT_TRUE (gui->is_api_supported (h.plugin, clapHost::windowApi, false));
         ASSERT_TRUE (gui->create (h.plugin, clapHost::windowApi, false));
+
+        // Destroyed however the checks end, as a host closes the window.
+        const std::unique_ptr<const clap_plugin_gui, std::function<void (const clap_plugin_gui*)>> created (
+            gui, [&h] (const clap_plugin_gui* g) { g->destroy (h.plugin); h.pump (100); });
         gui->set_scale (h.plugin, 1.0);
         EXPECT_TRUE (gui->can_resize (h.plugin));
 
@@ -646,14 +651,16 @@ namespace
         const auto parent = window.window();
         ASSERT_TRUE (gui->set_parent (h.plugin, &parent));
         ASSERT_TRUE (gui->show (h.plugin));
-        h.pump (400);
+        ASSERT_TRUE (h.pumpUntil ([&] { return window.child().has_value(); })) << "no window of the plug-in's inside the host's";
+        h.pump (200);
         auto child = window.child();
-        ASSERT_TRUE (child.has_value()) << "no window of the plug-in's inside the host's";
+        ASSERT_TRUE (child.has_value());
         EXPECT_EQ (child->getWidth(), (int) opens.x);
         EXPECT_EQ (child->getHeight(), (int) opens.y);
 
         ASSERT_TRUE (gui->set_size (h.plugin, next.x, next.y));
-        h.pump (400);
+        h.pumpUntil ([&] { const auto c = window.child(); return c.has_value() && c->getWidth() == (int) next.x; });
+        h.pump (200);
         ASSERT_TRUE (gui->get_size (h.plugin, &width, &height));
         EXPECT_EQ (width, next.x);
         EXPECT_EQ (height, next.y);
@@ -664,8 +671,6 @@ namespace
 
         EXPECT_TRUE (gui->hide (h.plugin));
         h.pump (50);
-        gui->destroy (h.plugin);
-        h.pump (100);
     }
 }
 
@@ -688,7 +693,7 @@ TEST_F (ClapHost, editorIsShownResizedAndDestroyedRepeatedly)
     }
 
     // Its window gone with it, and the plug-in still plays as before.
-    EXPECT_FALSE (window.child().has_value());
+    EXPECT_TRUE (h.pumpUntil ([&] { return ! window.child().has_value(); }));
     EXPECT_DOUBLE_EQ (h.value ("Mid Width"), 140.0);
 }
 
@@ -718,8 +723,6 @@ TEST_P (ClapAgainstVst3, outputEqualsTheVst3sBitForBit)
     h.flush (events);
     ASSERT_TRUE (h.activate (sampleRate, 1, 512));
 
-    // The VST3 takes the CLAP's state into its component, as the processor's own bytes.
-    const auto state = h.saveState();
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> descriptions;
     format.findAllTypesForFile (descriptions, VORNEL_VST3_BUNDLE);
@@ -728,31 +731,53 @@ TEST_P (ClapAgainstVst3, outputEqualsTheVst3sBitForBit)
     auto vst3 = format.createInstanceFromDescription (*descriptions[0], sampleRate, 512, error);
     ASSERT_NE (vst3, nullptr) << error;
 
-    juce::MemoryBlock blob;
-    vst3->getStateInformation (blob);
-    auto outer = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
-    ASSERT_TRUE (outer != nullptr && outer->getChildByName ("IComponent") != nullptr);
-    outer->getChildByName ("IComponent")->deleteAllTextElements();
-    outer->getChildByName ("IComponent")->addTextElement (juce::MemoryBlock (state.data(), state.size()).toBase64Encoding());
-    juce::AudioProcessor::copyXmlToBinary (*outer, blob);
-    vst3->setStateInformation (blob.getData(), (int) blob.getSize());
+    // Its editor open, the VST3 wrapper runs its messages on our loop: a VST3 host hears of a latency
+    // change there, and JUCE's hosting asserts on one from the wrapper's own message thread.
+    std::unique_ptr<juce::AudioProcessorEditor> editor (vst3->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor->setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 
+    // The same plain values through the VST3's normalised ones (exact for these), with the same texts.
     for (const auto& [name, value] : settings)
         for (auto* p : vst3->getParameters())
             if (p->getName (100) == juce::String (name))
             {
+                const auto info = h.param (name);
+                p->setValue ((float) ((value - info.min_value) / (info.max_value - info.min_value)));
                 char text[256] {};
-                h.extension<clap_plugin_params> (CLAP_EXT_PARAMS)->value_to_text (h.plugin, h.param (name).id, value, text, sizeof (text));
+                h.extension<clap_plugin_params> (CLAP_EXT_PARAMS)->value_to_text (h.plugin, info.id, value, text, sizeof (text));
                 EXPECT_EQ (p->getCurrentValueAsText(), juce::String (text)) << name;
             }
 
-    // And stores the very bytes the CLAP does.
+    // Both store the processor's own bytes alike, each after an editor has been open (it records its scale).
+    const auto* gui = h.extension<clap_plugin_gui> (CLAP_EXT_GUI);
+    ASSERT_TRUE (gui != nullptr && gui->create (h.plugin, clapHost::windowApi, false));
+    gui->destroy (h.plugin);
+    const auto state = h.saveState();
+    juce::MemoryBlock blob;
     vst3->getStateInformation (blob);
-    outer = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    const auto outer = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    ASSERT_TRUE (outer != nullptr && outer->getChildByName ("IComponent") != nullptr);
     juce::MemoryBlock component;
     component.fromBase64Encoding (outer->getChildByName ("IComponent")->getAllSubText());
     ASSERT_GE (component.getSize(), state.size());
-    EXPECT_EQ (std::memcmp (component.getData(), state.data(), state.size()), 0);
+    EXPECT_EQ (std::memcmp (component.getData(), state.data(), state.size()), 0)
+        << "CLAP:\n" << juce::AudioProcessor::getXmlFromBinary (state.data(), (int) state.size())->toString()
+        << "VST3:\n" << juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize())->toString();
+
+    // The VST3 takes its changes up in a process call and reports a new latency on the message loop; a
+    // second prepare then starts it afresh, as the CLAP starts at its activation.
+    {
+        vst3->prepareToPlay (sampleRate, 512);
+        juce::AudioBuffer<float> silence (2, 512);
+        juce::MidiBuffer midi;
+        silence.clear();
+        vst3->processBlock (silence, midi);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        vst3->releaseResources();
+    }
 
     vst3->prepareToPlay (sampleRate, 512);
     const auto input = fixture::programme (2, 48000, sampleRate);
@@ -762,6 +787,7 @@ TEST_P (ClapAgainstVst3, outputEqualsTheVst3sBitForBit)
     EXPECT_FALSE (fixture::bitIdentical (fromClap, input));
     EXPECT_TRUE (fixture::bitIdentical (fromClap, fromVst3)) << "first difference at " << fixture::firstDifference (fromClap, fromVst3);
     vst3->releaseResources();
+    editor.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P (Phase, ClapAgainstVst3, testing::Values (0, 1),

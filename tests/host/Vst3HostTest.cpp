@@ -403,7 +403,8 @@ TEST_F (Vst3Host, aStateIsAFixedPointAndStoresTypedValuesAsTyped)
         for (const auto& t : settings)
             EXPECT_EQ ((float) stored->getChildByAttribute ("id", t.id)->getDoubleAttribute ("value"), (float) t.stored) << t.text;
 
-        EXPECT_EQ (stored->getChildByAttribute ("id", "xover1")->getDoubleAttribute ("value") == 150.0, settings.empty() || settings[0].stored == 150.0);
+        // The default and the typed Low Crossover alike: 150, not 150.0000152587891.
+        EXPECT_EQ (stored->getChildByAttribute ("id", "xover1")->getDoubleAttribute ("value"), 150.0);
 
         instance->setStateInformation (first.getData(), (int) first.getSize());
         instance->getStateInformation (second);

@@ -6,6 +6,7 @@
 #include "width/WidthProcessor.h"
 #include "width/editor/WidthEditor.h"
 
+#include <array>
 #include <cmath>
 
 namespace testing_support
@@ -20,7 +21,8 @@ namespace testing_support
             silence,   // the host stopped: no blocks at all
             wideMix,   // a stereo mix: correlated centre plus decorrelated sides
             mono,      // the same sine in both channels
-            overload   // a loud wide mix driven past full scale
+            overload,  // a loud wide mix driven past full scale
+            padOverBass // a mono bass under a wide pad chord and decorrelated air: music across the spectrum
         };
 
         static constexpr double sampleRate = 48000.0;
@@ -78,6 +80,12 @@ namespace testing_support
             if (signal == Signal::silence)
                 return;
 
+            if (signal == Signal::padOverBass)
+            {
+                feedPadOverBass();
+                return;
+            }
+
             juce::AudioBuffer<float> block (2, samplesPerFrame);
             const auto gain = signal == Signal::overload ? 1.6f : 0.35f;
 
@@ -98,6 +106,45 @@ namespace testing_support
         }
 
     private:
+        void feedPadOverBass()
+        {
+            constexpr auto twoPi = juce::MathConstants<double>::twoPi;
+            // A chord on A3, each note with its harmonics at 1/n: a centred voice, and a detuned one a little
+            // different in each channel, as a chorus spreads a pad.
+            static constexpr double notes[] = { 220.0, 261.6, 329.6, 440.0 };
+            juce::AudioBuffer<float> block (2, samplesPerFrame);
+
+            for (int i = 0; i < samplesPerFrame; ++i, ++sample)
+            {
+                const auto t = (double) sample / sampleRate;
+                const auto bass = 0.32 * std::sin (twoPi * 55.0 * t) + 0.12 * std::sin (twoPi * 110.0 * t + 0.4) + 0.05 * std::sin (twoPi * 165.0 * t);
+                double left = bass, right = bass;
+
+                for (const auto note : notes)
+                    for (int n = 1; n <= 12; ++n)
+                    {
+                        const auto a = 0.03 / n, centre = std::sin (twoPi * note * n * t);
+                        left += a * (centre + 0.45 * std::sin (twoPi * note * n * 1.0043 * t + 0.3 * n));
+                        right += a * (centre + 0.45 * std::sin (twoPi * note * n * 0.9957 * t + 1.1 * n));
+                    }
+
+                // Air: each channel's own noise, its lows taken away by a first difference.
+                const auto l = random.nextFloat() - 0.5f, r = random.nextFloat() - 0.5f;
+                left += 0.05 * (l - lastNoise[0]);
+                right += 0.05 * (r - lastNoise[1]);
+                lastNoise = { l, r };
+
+                block.setSample (0, i, (float) left);
+                block.setSample (1, i, (float) right);
+            }
+
+            juce::MidiBuffer midi;
+            processor.processBlock (block, midi);
+        }
+
+        juce::Random random { 17 };
+        std::array<float, 2> lastNoise {};
+
         void step (juce::Component& component)
         {
             if (auto* knob = dynamic_cast<corvane::Knob*> (&component))

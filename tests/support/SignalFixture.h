@@ -1,5 +1,7 @@
 #pragma once
 
+#include "corvane/processor/RealFft.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -48,6 +50,37 @@ namespace fixture
             }
 
         return buffer;
+    }
+
+    // Noise with equal energy in every bin from low to high (Hz) and none elsewhere: a brick-wall band,
+    // periodic over its length (a power of two), at an RMS of amplitude.
+    inline std::vector<float> bandNoise (int length, double sampleRate, double low, double high, juce::int64 seed, double amplitude = 0.1)
+    {
+        corvane::RealFft fft (length);
+        corvane::FftBuffer spectrum (length + 2), time (length);
+        juce::Random random (seed);
+        int bins = 0;
+
+        for (int k = 0; k <= length / 2; ++k)
+        {
+            const auto hz = k * sampleRate / length;
+            const auto phase = random.nextDouble() * juce::MathConstants<double>::twoPi;
+            const auto inside = k > 0 && k < length / 2 && hz >= low && hz < high;
+            spectrum.data()[2 * k] = inside ? (float) std::cos (phase) : 0.0f;
+            spectrum.data()[2 * k + 1] = inside ? (float) std::sin (phase) : 0.0f;
+            bins += inside ? 1 : 0;
+        }
+
+        fft.inverse (spectrum.data(), time.data());
+
+        // The inverse is unnormalised: each bin of unit magnitude gives a sine of amplitude 2, mean power 2.
+        const auto gain = (float) (amplitude / std::sqrt (2.0 * juce::jmax (1, bins)));
+        std::vector<float> result ((size_t) length);
+
+        for (int i = 0; i < length; ++i)
+            result[(size_t) i] = gain * time.data()[i];
+
+        return result;
     }
 
     inline void setParameter (juce::AudioProcessor& processor, const juce::String& id, float plainValue)

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #if ! JUCE_WINDOWS
  #include <unistd.h>
@@ -406,6 +408,8 @@ TEST_F (RenderTool, settingsTakeNumbersInTheParametersUnitsAndTheirDisplayTexts)
         { { "bypass=yes" }, "bypass On", false },
         { { "stereoize=60" }, "stereoize 60%", false },
         { { "midSolo=on", "listen=side" }, "midSolo On, listen Side", false },
+        { { "highWidth=1e99999999999" }, "highWidth 200%", true }, // read without JUCE's overflowing parser
+        { { "balance=-1e99999999999" }, "balance 100 L", true },
     };
 
     const auto input = writeTestFile ("in.wav", 2, 16, 44100.0, 4000);
@@ -603,6 +607,11 @@ TEST_F (RenderTool, badCommandLinesAreUsageErrorsThatWriteNothing)
         { { input, "--bits", "32", "--format", "aiff" }, "AIFF output takes 16 or 24 bits, not 32" },
         { { input, "-o", path ("out.mp3") }, "cannot tell the output format" },
         { { input, "-o", path ("out.wav"), "--format", "flac" }, "does not match --format flac" },
+       #if ! JUCE_WINDOWS
+        // Paths JUCE would assert on or read elsewhere: a backslash, and a "~" the shell left alone.
+        { { "~\\x" }, "input '~\\x': a backslash is no folder separator here" },
+        { { input, "-o", "~/out.wav" }, "-o '~/out.wav': '~' is the shell's to expand" },
+       #endif
     };
 
     for (const auto& c : cases)
@@ -616,6 +625,10 @@ TEST_F (RenderTool, unusableInputsAreInputErrors)
     file ("sub").createDirectory();
 
     expectRefused ({ path ("missing.wav") }, 2, "cannot find the input file");
+   #if ! JUCE_WINDOWS
+    // Above the root is the root, as for the system; JUCE reads "/../x" against the working folder.
+    expectRefused ({ "/../" + path ("missing.wav").substring (1) }, 2, "cannot find the input file '" + path ("missing.wav") + "'");
+   #endif
     expectRefused ({ path ("sub") }, 2, "is a folder, not an audio file");
     expectRefused ({ path ("text.wav") }, 2, "is not a WAV, AIFF, FLAC or Ogg Vorbis file");
     expectRefused ({ path ("three.wav") }, 2, "has 3 channels; only mono and stereo");
@@ -872,7 +885,7 @@ TEST_F (RenderTool, analyzeReportsTheStereoSpectrumTheEditorShows)
     // against -0.5 L). Nothing in between.
     struct Expected { int band; const char* side; double spread, correlation, level; };
     const Expected cases[] = {
-        { 9, "input", 0.0, 1.0, none }, { 9, "output", 0.0, 1.0, none },
+        { 9, "input", 0.0, 1.0, 20.0 * std::log10 (0.5) }, { 9, "output", 0.0, 1.0, none },
         { 51, "input", 100.0, 0.0, 20.0 * std::log10 (0.25) - 3.01 }, { 52, "input", 100.0, 0.0, 20.0 * std::log10 (0.25) - 3.01 },
         { 51, "output", 150.0, -1.0, none }, { 52, "output", 150.0, -1.0, none },
     };
@@ -890,13 +903,6 @@ TEST_F (RenderTool, analyzeReportsTheStereoSpectrumTheEditorShows)
             EXPECT_NEAR ((double) figures["levelDbfs"], c.level, 0.2);
         }
     }
-
-    // At 5.9 Hz per bin the bass's 60 Hz spreads over its band and the two beside it: -6 dBFS between them.
-    double bassPower = 0.0;
-    for (const auto b : { 8, 9, 10 })
-        bassPower += std::pow (10.0, (double) (*bands)[b]["input"]["levelDbfs"] / 10.0);
-
-    EXPECT_NEAR (10.0 * std::log10 (bassPower), 20.0 * std::log10 (0.5), 0.2);
 
     for (const auto b : { 20, 33, 40 })
         EXPECT_FALSE ((bool) (*bands)[b]["output"]["audible"]) << b;
@@ -950,4 +956,56 @@ TEST_F (RenderTool, analyzeReadsTheSameWidthInBothPhaseModes)
     const auto aligned = spreadWith ("aligned");
     EXPECT_GT (aligned, 140.0);
     EXPECT_NEAR (spreadWith ("linear"), aligned, 1.0);
+}
+
+// The same file and settings render the same bits under Linux and Windows (and so on any processor: no
+// code of the render picks itself by processor). The Linux suite keeps its renders of every factory
+// preset in VORNEL_LINUX_RENDERS; the Windows suite, which scripts/test runs after it, compares its own.
+TEST_F (RenderTool, everyFactoryPresetRendersTheSameBitsUnderLinuxAndWindows)
+{
+    const juce::File linuxRenders (VORNEL_LINUX_RENDERS);
+    constexpr int length = 72000; // 1.5 s: Linear's latency, its filters' crossfade and some
+    const auto input = writeTestFile ("source.wav", 2, 32, 48000.0, length, 0.5f);
+
+   #if ! JUCE_WINDOWS
+    ASSERT_TRUE (linuxRenders.createDirectory()) << linuxRenders.getFullPathName();
+   #endif
+
+    const auto presets = width::factoryPresets();
+    ASSERT_GT (presets.size(), 10u);
+
+    for (const auto& preset : presets)
+    {
+        SCOPED_TRACE (preset.name);
+        const auto fileName = juce::File::createLegalFileName (preset.name) + ".wav";
+        const auto run = runTool ({ "-q", "--preset", preset.name, "--bits", "32", "--force", "-o", path (fileName), input.getFullPathName() });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        const auto ours = readAudio (file (fileName));
+        ASSERT_EQ (ours.samples.getNumSamples(), length);
+        ASSERT_TRUE (ours.isFloat);
+        const auto kept = linuxRenders.getChildFile (fileName);
+
+       #if JUCE_WINDOWS
+        ASSERT_TRUE (kept.existsAsFile()) << "no Linux render in " << linuxRenders.getFullPathName()
+                                          << ": the Linux suite makes them, and scripts/test runs it first";
+        const auto theirs = readAudio (kept);
+        ASSERT_EQ (theirs.samples.getNumSamples(), length);
+        int differing = 0;
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < length; ++i)
+                differing += std::bit_cast<std::uint32_t> (ours.samples.getSample (ch, i))
+                             != std::bit_cast<std::uint32_t> (theirs.samples.getSample (ch, i));
+
+        EXPECT_EQ (differing, 0) << "largest difference " << largestDifference (ours.samples, theirs.samples);
+       #else
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < length; ++i)
+                ASSERT_TRUE (std::isfinite (ours.samples.getSample (ch, i)));
+
+        kept.deleteFile();
+        ASSERT_TRUE (file (fileName).copyFileTo (kept));
+       #endif
+    }
 }

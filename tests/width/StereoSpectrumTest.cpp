@@ -3,8 +3,6 @@
 #include "width/WidthParameters.h"
 #include "width/WidthProcessor.h"
 
-#include "corvane/processor/RealFft.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,35 +14,9 @@ namespace
 
     using Spectrum = width::StereoSpectrum;
 
-    // Noise with equal energy in every bin from low to high (Hz) and none elsewhere: a brick-wall band,
-    // periodic over the buffer, at an RMS of amplitude.
     std::vector<float> bandNoise (double low, double high, juce::int64 seed, double amplitude = 0.1)
     {
-        corvane::RealFft fft (length);
-        corvane::FftBuffer spectrum (length + 2), time (length);
-        juce::Random random (seed);
-        int bins = 0;
-
-        for (int k = 0; k <= length / 2; ++k)
-        {
-            const auto hz = k * rate / length;
-            const auto phase = random.nextDouble() * juce::MathConstants<double>::twoPi;
-            const auto inside = k > 0 && k < length / 2 && hz >= low && hz < high;
-            spectrum.data()[2 * k] = inside ? (float) std::cos (phase) : 0.0f;
-            spectrum.data()[2 * k + 1] = inside ? (float) std::sin (phase) : 0.0f;
-            bins += inside ? 1 : 0;
-        }
-
-        fft.inverse (spectrum.data(), time.data());
-
-        // The inverse is unnormalised: each bin of unit magnitude gives a sine of amplitude 2, mean power 2.
-        const auto gain = (float) (amplitude / std::sqrt (2.0 * bins));
-        std::vector<float> result ((size_t) length);
-
-        for (int i = 0; i < length; ++i)
-            result[(size_t) i] = gain * time.data()[i];
-
-        return result;
+        return fixture::bandNoise (length, rate, low, high, seed, amplitude);
     }
 
     // The same left and right as the imager's input and output.
@@ -153,7 +125,8 @@ TEST (StereoSpectrum, levelIsEachBandsShareOfThePower)
     const auto noise = bandNoise (0.0, rate / 2.0, 5);
     const auto spectrum = analysed (framesOf (noise, noise));
 
-    forBandsWithin (200.0, 16000.0, [&] (int b)
+    // From 300 Hz, where every band has bins of its own.
+    forBandsWithin (300.0, 16000.0, [&] (int b)
     {
         const auto width = Spectrum::centreFrequency (b) * (std::pow (2.0, 1.0 / 12.0) - std::pow (2.0, -1.0 / 12.0));
         const auto expected = 10.0 * std::log10 (2.0 * 0.01 * width / (rate / 2.0));

@@ -156,6 +156,16 @@ namespace
         std::vector<std::pair<const juce::PopupMenu::Item*, int>> positions;
     };
 
+    // A wide pad over a mono bass with air on top, the bass kept mono, the pad widened and the air widened
+    // past the point where its left and right turn out of phase.
+    void spectrumScene (EditorDriver& d)
+    {
+        d.setParameter ("lowWidth", 0.0f);
+        d.setParameter ("midWidth", 140.0f);
+        d.setParameter ("highWidth", 190.0f);
+        d.play (Signal::padOverBass, 120);
+    }
+
     const Scene scenes[] = {
         { "editor-60", 0.6f, [] (EditorDriver& d) { d.play (Signal::wideMix, 90); } },
         { "editor-100", 1.0f, [] (EditorDriver& d) { d.play (Signal::wideMix, 90); } },
@@ -218,6 +228,19 @@ namespace
                 d.setParameter ("stereoize", 80.0f);
                 d.setParameter ("lowWidth", 0.0f);
                 d.play (Signal::mono, 90);
+            } },
+        { "editor-spectrum-100", 1.0f, spectrumScene },
+        { "editor-spectrum-200", 2.0f, spectrumScene },
+        { "editor-spectrum-hover", 1.0f, [] (EditorDriver& d)
+            {
+                spectrumScene (d);
+                auto& bands = d.editor->getScreen().getBands();
+                // The pointer at 8 kHz, low in the high band's column: the tag names the spread and correlation there.
+                const juce::Point<float> at { bands.xForFrequency (8000.0f), bands.getBaseline() - 20.0f };
+                bands.mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {},
+                                                   juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &bands, &bands,
+                                                   juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false));
+                d.play (Signal::padOverBass, 2);
             } },
         { "editor-monitoring", 1.0f, [] (EditorDriver& d)
             {

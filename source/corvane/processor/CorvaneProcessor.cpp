@@ -391,10 +391,18 @@ namespace corvane
 
     void CorvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     {
+        loadState (data, sizeInBytes);
+    }
+
+    bool CorvaneProcessor::loadState (const void* data, int sizeInBytes)
+    {
+        if (! hostState::load (data, sizeInBytes, parameters, abCompare,
+                               [this] (juce::ValueTree& state, int fromVersion) { migrateState (state, fromVersion); }))
+            return false;
+
         // A session's state starts a new history, as the engineer's steps belong to the state they replace.
-        if (hostState::load (data, sizeInBytes, parameters, abCompare,
-                             [this] (juce::ValueTree& state, int fromVersion) { migrateState (state, fromVersion); }))
-            undoManager.clearUndoHistory();
+        undoManager.clearUndoHistory();
+        return true;
     }
 
     void CorvaneProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float)

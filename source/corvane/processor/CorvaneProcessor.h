@@ -6,6 +6,7 @@
 #include "corvane/processor/DryDelay.h"
 #include "corvane/processor/LevelMeterSource.h"
 #include "corvane/processor/LoudnessMatcher.h"
+#include "corvane/processor/ParameterModulation.h"
 #include "corvane/state/ABCompare.h"
 #include "corvane/state/GestureUndo.h"
 #include "corvane/state/Snapshot.h"
@@ -79,6 +80,8 @@ namespace corvane
 
         void getStateInformation (juce::MemoryBlock& destination) override;
         void setStateInformation (const void* data, int sizeInBytes) override;
+        // As setStateInformation; false when the bytes are no state of ours, which then leave everything as it was.
+        bool loadState (const void* data, int sizeInBytes);
 
         //== juce::AudioProcessorListener =============================================================
         void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
@@ -122,6 +125,10 @@ namespace corvane
 
         LevelMeterSource& getOutputMeter() noexcept { return outputMeter; }
 
+        // A host's modulation around the parameters' values (formats that offer it write it).
+        ParameterModulation& getModulation() noexcept { return modulation; }
+        const ParameterModulation& getModulation() const noexcept { return modulation; }
+
         // Tests drive the block clock through this; the default is a coarse monotonic clock.
         using MillisecondClock = juce::uint32 (*)() noexcept;
         void setMillisecondClock (MillisecondClock clock) noexcept { millisecondClock = clock; }
@@ -157,6 +164,7 @@ namespace corvane
         ABCompare abCompare;
 
         // -- audio path ---------------------------------------------------------------------------
+        ParameterModulation modulation { getParameters().size() };
 
         LevelMeterSource outputMeter;
 

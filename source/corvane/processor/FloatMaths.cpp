@@ -226,3 +226,54 @@ namespace corvane::floatMaths
         return powGivenLog (x, y, powLogOf (x));
     }
 }
+
+namespace corvane::floatMaths
+{
+    namespace
+    {
+        // 1/k!, worked out by the compiler.
+        constexpr auto inverseFactorials = []
+        {
+            std::array<double, 18> table {};
+            double factorial = 1.0;
+
+            for (int k = 0; k < 18; ++k)
+            {
+                factorial *= k > 1 ? k : 1;
+                table[(size_t) k] = 1.0 / factorial;
+            }
+
+            return table;
+        }();
+    }
+
+    SinCos sinCosPortable (double x) noexcept
+    {
+        // x = q pi/2 + r with |r| <= pi/4; pi/2 in two parts (fdlibm's), the first of 33 bits, so q times
+        // it is exact for the few quadrants of |x| <= pi.
+        constexpr double halfPi = 1.57079632679489661923, halfPiHigh = 1.57079632673412561417e+00,
+                         halfPiLow = 6.07710050650619224932e-11;
+        const auto q = std::nearbyint (x / halfPi);
+        const auto r = (x - q * halfPiHigh) - q * halfPiLow;
+        const auto r2 = r * r;
+
+        // Taylor series to r^17 and r^16: the next terms are below 1e-19 for |r| <= pi/4.
+        auto s = inverseFactorials[17], c = inverseFactorials[16];
+
+        for (auto n = 15; n >= 1; n -= 2)
+            s = inverseFactorials[(size_t) n] - r2 * s;
+
+        for (auto n = 14; n >= 0; n -= 2)
+            c = inverseFactorials[(size_t) n] - r2 * c;
+
+        const auto sinR = r * s, cosR = c;
+
+        switch (((int) q % 4 + 4) % 4)
+        {
+            case 1:  return { cosR, -sinR };
+            case 2:  return { -sinR, -cosR };
+            case 3:  return { -cosR, sinR };
+            default: return { sinR, cosR };
+        }
+    }
+}

@@ -13,6 +13,16 @@ namespace corvane::floatMaths
     float powGivenLog (float x, float y, double powLog) noexcept; // powLog: powLogOf (x), taken once
     double powLogOf (float x) noexcept;
 
+    // sin and cos of x in [-pi, pi] from +, -, * and / alone: the same bits on every processor and system,
+    // where the C libraries pick their code by processor (with FMA or without) and differ between systems.
+    // Within a few 1e-16; for filter designs whose renders must null everywhere.
+    struct SinCos
+    {
+        double sin, cos;
+    };
+
+    SinCos sinCosPortable (double x) noexcept;
+
     // What code that runs once a block calls. MinGW's float log, exp and pow go through its x87 double
     // functions, several hundred nanoseconds a call, and its tan through a call into the C runtime;
     // everywhere else the system's own are fast, and keeping them keeps every result bit for bit.

@@ -35,11 +35,13 @@ namespace corvane
     RealFft::RealFft (int sizeToUse) : size (sizeToUse)
     {
         // Plans are made on buffers of the alignment every later buffer has; FFTW_ESTIMATE keeps them the
-        // same from run to run, so renders repeat bit for bit.
+        // same from run to run, and FFTW_NO_SIMD from machine to machine: FFTW picks its SIMD kernels by
+        // what the processor and the build offer, and they round differently (Linear renders differed by
+        // up to 1.2e-7 between systems). The scalar kernels cost Linear about half as much again per frame.
         FftBuffer time (size), spectrum (size + 2);
         const std::lock_guard<std::mutex> lock (plannerLock());
-        forwardPlan = fftwf_plan_dft_r2c_1d (size, time.data(), complexView (spectrum.data()), FFTW_ESTIMATE);
-        inversePlan = fftwf_plan_dft_c2r_1d (size, complexView (spectrum.data()), time.data(), FFTW_ESTIMATE);
+        forwardPlan = fftwf_plan_dft_r2c_1d (size, time.data(), complexView (spectrum.data()), FFTW_ESTIMATE | FFTW_NO_SIMD);
+        inversePlan = fftwf_plan_dft_c2r_1d (size, complexView (spectrum.data()), time.data(), FFTW_ESTIMATE | FFTW_NO_SIMD);
 
         if (forwardPlan == nullptr || inversePlan == nullptr)
             throw std::bad_alloc();

@@ -18,8 +18,6 @@ namespace width
     {
         using Target = BandView::Target;
 
-        const juce::Colour spreadInk { 0xff9fe6f2 }; // measured, not set: apart from the white of the settings
-
         // The spread window: long enough to steady a beat, short enough to follow a mix's sections.
         constexpr double spreadWindowSeconds = 0.3;
         // Below -100 dBFS for this many frames counts as silence, and the markers fade out.
@@ -45,18 +43,6 @@ namespace width
             return corvane::interfaceFont (labelSize, labelWeight);
         }
 
-        // A hovered marker's tag.
-        constexpr float tagSize = 11.0f;
-        constexpr int tagWeight = 3;
-
-        // Room around a tag's text for its backing.
-        constexpr juce::Point<float> tagMargin { 4.0f, 1.5f };
-
-        juce::Font tagFont()
-        {
-            return corvane::interfaceFont (tagSize, tagWeight);
-        }
-
         const char* const parameterIds[] = { ids::lowWidth, ids::midWidth, ids::highWidth, ids::xover1, ids::xover2 };
 
         const char* bandName (int band)
@@ -70,6 +56,9 @@ namespace width
             return juce::String (bandName (band)) + " width: drag the band up or down (0% = mono), Shift = fine, double-click = 100%";
         }
 
+        const char* const spectrumHint = "Stereo spectrum: spread per sixth of an octave, bright = output, faint = input, "
+                                         "amber = out of phase. Hide it in the settings menu";
+
         juce::String spreadHint (int band)
         {
             return juce::String (bandName (band))
@@ -79,7 +68,9 @@ namespace width
 
     //== Construction =================================================================================
 
-    BandView::BandView (WidthProcessor& p) : processor (p)
+    BandView::BandView (WidthProcessor& p)
+        : processor (p),
+          spectrum ({ [this] (float hz) { return xForFrequency (hz); }, [this] (float spread) { return spreadY (spread); }, {} })
     {
         for (int band = 0; band < 3; ++band)
         {
@@ -103,6 +94,13 @@ namespace width
             addAndMakeVisible (*solo);
             addAndMakeVisible (*reading);
         }
+
+        // After the three columns: the spectrum's reading, over the frequency axis.
+        spectrumReading = std::make_unique<corvane::AccessibleReading> (
+            "Stereo spectrum", juce::AccessibilityRole::staticText, [this] { return spectrum.summary(); }, juce::Range<double> (0.0, 200.0));
+        corvane::setHelpHint (*spectrumReading, spectrumHint);
+        spectrumReading->setExplicitFocusOrder (7);
+        addAndMakeVisible (*spectrumReading);
 
         analysisFrames.resize ((size_t) AnalysisFeed::capacity);
 
@@ -167,6 +165,7 @@ namespace width
         bandArea = { margin, 10.0f, juce::jmax (0.0f, (float) getWidth() - 2.0f * margin), juce::jmax (0.0f, a + 8.0f) };
         baseline = bandArea.getY() + bandArea.getHeight() - 22.0f;
         fullHeight = baseline - bandArea.getY() - 12.0f;
+        spectrum.setArea (bandArea);
 
         layoutChildren();
         repaint();
@@ -174,6 +173,9 @@ namespace width
 
     void BandView::layoutChildren()
     {
+        spectrumReading->setBounds (juce::Rectangle<float>::leftTopRightBottom (bandArea.getX(), baseline + 2.0f, bandArea.getRight(), bandArea.getBottom())
+                                        .getSmallestIntegerContainer());
+
         for (int band = 0; band < 3; ++band)
         {
             const auto geometry = bandGeometry (band);
@@ -306,6 +308,7 @@ namespace width
     {
         setHover (findTarget (e.position));
         updateCursor();
+        updateSpectrumPointer (e.position);
     }
 
     void BandView::mouseExit (const juce::MouseEvent&)
@@ -314,7 +317,21 @@ namespace width
         {
             setHover ({});
             updateCursor();
+            updateSpectrumPointer ({});
         }
+    }
+
+    void BandView::updateSpectrumPointer (std::optional<juce::Point<float>> position)
+    {
+        // Not over a crossover or a marker, which have tags and hints of their own, and not while dragging.
+        const auto reads = position.has_value() && drag.kind == Target::none && hover.kind != Target::crossover
+                        && hover.kind != Target::spread && position->y >= bandArea.getY() && position->y <= baseline;
+        repaint (spectrum.setPointer (reads ? std::optional<float> (position->x) : std::nullopt));
+    }
+
+    void BandView::setSpectrumShown (bool shouldShow)
+    {
+        repaint (spectrum.setShown (shouldShow));
     }
 
     void BandView::mouseDown (const juce::MouseEvent& e)
@@ -324,6 +341,7 @@ namespace width
             attachmentFor (drag).endGesture();
 
         drag = bandUnderMarker (findTarget (e.position));
+        updateSpectrumPointer ({});
 
         if (drag.kind == Target::crossover)
         {
@@ -431,8 +449,11 @@ namespace width
         }
 
         // Stopped or digitally silent: the markers fade with the scope instead of holding a stale reading.
-        quietFrames = peak > 1.0e-5f ? 0 : std::min (quietFrames + 1, quietFrameLimit);
+        const auto sounding = peak > 1.0e-5f;
+        quietFrames = sounding ? 0 : std::min (quietFrames + 1, quietFrameLimit);
         const auto live = quietFrames < quietFrameLimit;
+
+        repaint (spectrum.frameStep (analysisFrames.data(), analysedFrames, analysis.getSampleRate(), sounding, live, dt));
 
         for (int i = 0; i < 3; ++i)
         {
@@ -529,13 +550,7 @@ namespace width
 
     juce::String BandView::spreadTag (const SpreadReading& input, const SpreadReading& output)
     {
-        const auto reading = [] (const SpreadReading& r)
-        {
-            return juce::String (juce::roundToInt (r.spread)) + " % " + correlationText (r.correlation);
-        };
-
-        const auto out = "OUT " + (output.audible ? reading (output) : juce::String ("--"));
-        return input.audible ? "IN " + reading (input) + juce::String (juce::CharPointer_UTF8 ("  \xe2\x86\x92  ")) + out : out;
+        return screen::spreadTag (input, output);
     }
 
     corvane::ReadingValue BandView::spreadValue (const SpreadReading& input, const SpreadReading& output)
@@ -616,6 +631,9 @@ namespace width
             juce::Graphics::ScopedSaveState save (g);
             g.reduceClipRegion (pixelsAround ({ bandArea.getX(), bandArea.getY() - 2.0f, bandArea.getWidth(), bandArea.getHeight() + 4.0f }));
 
+            // Behind the columns, which veil it a little where they stand.
+            spectrum.paintTraces (g);
+
             for (int i = 0; i < 3; ++i)
             {
                 const auto band = bandGeometry (i);
@@ -660,6 +678,7 @@ namespace width
             }
 
             paintSpreadTags (g);
+            spectrum.paintTag (g);
         }
 
         for (int i = 0; i < 3; ++i)
@@ -730,12 +749,7 @@ namespace width
             if (marker.drawnTag.isEmpty() || marker.drawnPresence < 0.004f)
                 continue;
 
-            // On a backing of the panel's colour, so a crossover line or a band's edge never cuts the figures.
-            const auto box = spreadTagArea (i, marker.drawnOutput, marker.drawnTag);
-            g.setColour (panelColour.withAlpha (0.85f * marker.drawnPresence));
-            g.fillRoundedRectangle (box.expanded (tagMargin.x, tagMargin.y), 3.0f);
-            drawLabel (g, marker.drawnTag, box.getX(), box.getY() + tagFont().getAscent(), 0.95f * marker.drawnPresence, tagSize,
-                       juce::Justification::left, tagWeight);
+            drawTag (g, marker.drawnTag, spreadTagArea (i, marker.drawnOutput, marker.drawnTag), marker.drawnPresence);
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SoloButton.h"
+#include "SpectrumTrace.h"
 
 #include "corvane/look/AccessibleReading.h"
 #include "corvane/look/Glide.h"
@@ -105,6 +106,14 @@ namespace width
         // The spoken form of a band's spread: "in 40 %, correlation +0.62, out 75 %, correlation +0.31".
         static corvane::ReadingValue spreadValue (const SpreadReading& input, const SpreadReading& output);
 
+        // The stereo spectrum behind the bands, shown unless the user settings hide it, and its summary for
+        // a screen reader.
+        static constexpr const char* spectrumSettingKey = "showStereoSpectrum";
+        void setSpectrumShown (bool shouldShow);
+        bool isSpectrumShown() const noexcept { return spectrum.isShown(); }
+        const SpectrumTrace& getSpectrum() const noexcept { return spectrum; }
+        corvane::AccessibleReading& getSpectrumReading() noexcept { return *spectrumReading; }
+
         // Whether the "100 %" mark shows: not while the high band's top is within 22 pixels of the 100 % line.
         bool showsHundredMark() const;
 
@@ -140,6 +149,7 @@ namespace width
         void paintSpreads (juce::Graphics&);
         void paintSpreadTags (juce::Graphics&);
         void updateSpreads (double dt);
+        void updateSpectrumPointer (std::optional<juce::Point<float>> position);
         juce::Range<float> spreadMarkerSpan (int band) const;
         juce::Rectangle<int> spreadRepaintArea (int band, float output, float input, const juce::String& tag) const;
 
@@ -176,7 +186,10 @@ namespace width
         int quietFrames = 1000;
         std::array<SpreadMarker, 3> spreads;
 
+        SpectrumTrace spectrum;
+
         std::array<std::unique_ptr<corvane::AccessibleReading>, 3> spreadReadings;
+        std::unique_ptr<corvane::AccessibleReading> spectrumReading;
         std::array<std::unique_ptr<SoloButton>, 3> solos;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BandView)

@@ -25,6 +25,35 @@ namespace width::screen
         return correlationText (correlation).replace (minusSign(), "-");
     }
 
+    juce::String spreadTag (const SpreadReading& input, const SpreadReading& output)
+    {
+        const auto reading = [] (const SpreadReading& r)
+        {
+            return juce::String (juce::roundToInt (r.spread)) + " % " + correlationText (r.correlation);
+        };
+
+        const auto out = "OUT " + (output.audible ? reading (output) : juce::String ("--"));
+        return input.audible ? "IN " + reading (input) + juce::String (juce::CharPointer_UTF8 ("  \xe2\x86\x92  ")) + out : out;
+    }
+
+    namespace
+    {
+        constexpr float tagSize = 11.0f;
+        constexpr int tagWeight = 3;
+    }
+
+    juce::Font tagFont()
+    {
+        return corvane::interfaceFont (tagSize, tagWeight);
+    }
+
+    void drawTag (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box, float alpha)
+    {
+        g.setColour (panelColour.withAlpha (0.85f * alpha));
+        g.fillRoundedRectangle (box.expanded (tagMargin.x, tagMargin.y), 3.0f);
+        drawLabel (g, text, box.getX(), box.getY() + tagFont().getAscent(), 0.95f * alpha, tagSize, juce::Justification::left, tagWeight);
+    }
+
     void drawLabel (juce::Graphics& g, const juce::String& text, float x, float baselineY, float alpha, float size,
                     juce::Justification justification, int weight)
     {

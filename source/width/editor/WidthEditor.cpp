@@ -4,6 +4,7 @@
 
 #include "corvane/look/HelpHint.h"
 #include "corvane/mirel/Finish.h"
+#include "corvane/settings/UserSettings.h"
 
 namespace width
 {
@@ -88,12 +89,32 @@ namespace width
                 if (editor != nullptr)
                     editor->getContent().repaint();
             });
+
+            juce::PopupMenu::Item spectrumItem ("Show stereo spectrum");
+            spectrumItem.setTicked (screen.getBands().isSpectrumShown());
+            spectrumItem.setAction ([editor]
+            {
+                if (editor != nullptr)
+                    editor->setSpectrumShown (! editor->screen.getBands().isSpectrumShown());
+            });
+            menu.addItem (std::move (spectrumItem));
         };
+
+        // Kept per user, like the skin: every instance opens the way the engineer left the last.
+        screen.getBands().setSpectrumShown (corvane::userSettings().getBoolValue (BandView::spectrumSettingKey, true));
 
         finishSetup();
     }
 
     WidthEditor::~WidthEditor() = default;
+
+    void WidthEditor::setSpectrumShown (bool shown)
+    {
+        auto& settings = corvane::userSettings();
+        settings.setValue (BandView::spectrumSettingKey, shown);
+        settings.saveIfNeeded();
+        screen.getBands().setSpectrumShown (shown);
+    }
 
     void WidthEditor::layoutContent (juce::Rectangle<int> area)
     {

@@ -25,6 +25,9 @@ namespace width
 
         void layoutContent (juce::Rectangle<int> area) override;
 
+        // The settings menu's stereo spectrum switch: shows or hides it here and keeps the choice in the user settings.
+        void setSpectrumShown (bool shown);
+
         WidthScreen& getScreen() noexcept { return screen; }
         WidthPlate& getPlate() noexcept { return plate; }
         mirel::OutputStrip& getStrip() noexcept { return strip; }

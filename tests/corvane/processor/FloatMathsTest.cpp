@@ -140,3 +140,19 @@ TEST (FloatMaths, powersOfOneBaseAreThoseOfPow)
         }
     }
 }
+
+TEST (FloatMaths, portableSineAndCosineAgreeWithTheLibraryToAFewUnitsInTheLastPlace)
+{
+    double worst = 0.0;
+
+    for (int i = -100000; i <= 100000; ++i)
+    {
+        const auto x = juce::MathConstants<double>::pi * i / 100000.0;
+        const auto [sine, cosine] = corvane::floatMaths::sinCosPortable (x);
+        worst = std::max ({ worst, std::abs (sine - std::sin (x)), std::abs (cosine - std::cos (x)) });
+    }
+
+    EXPECT_LT (worst, 5.0e-16);
+    EXPECT_EQ (corvane::floatMaths::sinCosPortable (0.0).sin, 0.0);
+    EXPECT_EQ (corvane::floatMaths::sinCosPortable (0.0).cos, 1.0);
+}

@@ -129,6 +129,7 @@ TEST (EditorAccessibility, everyControlAndReadingHasItsRoleTitleValueAndActions)
         { "Mid spread", Role::staticText, false, true, true },
         { "High Solo", Role::toggleButton, true, false, false },
         { "High spread", Role::staticText, false, true, true },
+        { "Stereo spectrum", Role::staticText, false, true, true },
         { "Low Width", Role::slider, false, true, false },
         { "Mid Width", Role::slider, false, true, false },
         { "High Width", Role::slider, false, true, false },
@@ -266,14 +267,15 @@ TEST (EditorAccessibility, soloButtonsArePressedAndReadAsTogglesAndTabReachesThe
     EXPECT_EQ (shown.plain ("lowSolo"), 1.0f);
     EXPECT_FALSE (shown.find ("Mid Solo")->getCurrentState().isChecked());
 
-    // Tab meets them low to high, each before its band's reading.
+    // Tab meets them low to high, each before its band's reading, and the spectrum's summary last.
     const auto traverser = shown.editor->createKeyboardFocusTraverser();
     std::vector<juce::String> order;
     for (auto* c : traverser->getAllComponents (shown.editor.get()))
         if (c->getWantsKeyboardFocus() && bands.isParentOf (c))
             order.push_back (c->getTitle());
 
-    EXPECT_EQ (order, (std::vector<juce::String> { "Low Solo", "Low spread", "Mid Solo", "Mid spread", "High Solo", "High spread" }));
+    EXPECT_EQ (order, (std::vector<juce::String> { "Low Solo", "Low spread", "Mid Solo", "Mid spread", "High Solo", "High spread",
+                                                   "Stereo spectrum" }));
 }
 
 TEST (EditorAccessibility, readingsFollowTheAudioAndNeverFloodAScreenReader)
@@ -288,6 +290,8 @@ TEST (EditorAccessibility, readingsFollowTheAudioAndNeverFloodAScreenReader)
                                                          &strip.getLevelReading (1) };
     for (int band = 0; band < 3; ++band)
         readings.push_back (&bands.getSpreadReading (band));
+
+    readings.push_back (&bands.getSpectrumReading());
 
     const auto notifications = [&]
     {
@@ -317,6 +321,9 @@ TEST (EditorAccessibility, readingsFollowTheAudioAndNeverFloodAScreenReader)
     EXPECT_GT (*correlation.number, 0.0);
     EXPECT_LT (*correlation.number, 0.9);
     EXPECT_TRUE (bands.getSpreadReading (1).read().text.startsWith ("in ")) << bands.getSpreadReading (1).read().text;
+    // Noise as wide as it is on the whole spectrum: widest somewhere, and nowhere out of phase.
+    const auto spectrum = bands.getSpectrumReading().read();
+    EXPECT_TRUE (spectrum.text.startsWith ("output widest at ") && spectrum.text.endsWith ("; no part out of phase")) << spectrum.text;
     ASSERT_TRUE (strip.getPeakReading().read().number.has_value());
     EXPECT_NEAR (*strip.getPeakReading().read().number, -12.4, 1.0);
 

@@ -1,0 +1,350 @@
+#include "SpectrumTrace.h"
+
+#include "ScreenDrawing.h"
+#include "corvane/look/Palette.h"
+
+#include <cmath>
+
+namespace width
+{
+    using namespace screen;
+
+    namespace
+    {
+        // Like the bands' spread marks: a window that steadies a beat and follows a mix's sections.
+        constexpr double windowSeconds = 0.3;
+        constexpr int numBands = StereoSpectrum::numBands;
+
+        // Less than this much of a pixel is no change.
+        constexpr float pixelStep = 0.25f;
+
+        bool isWarning (const SpreadReading& r) noexcept { return r.audible && r.correlation < 0.0f; }
+    }
+
+    SpectrumTrace::SpectrumTrace (Axes a) : axes (std::move (a)) {}
+
+    juce::Colour SpectrumTrace::warningInk()
+    {
+        return corvane::palette().caution;
+    }
+
+    int SpectrumTrace::bandAt (float hz) noexcept
+    {
+        const auto band = juce::roundToInt (33.0f + 6.0f * std::log2 (juce::jmax (1.0f, hz) / 1000.0f));
+        return juce::jlimit (0, numBands - 1, band);
+    }
+
+    juce::String SpectrumTrace::frequencyText (float hz)
+    {
+        // Halves up, as the nominal band names go (62.5 Hz is "63 Hz").
+        const auto rounded = [] (float v) { return (int) std::floor (v + 0.5f); };
+
+        if (hz < 999.5f)
+            return juce::String (rounded (hz)) + " Hz";
+
+        if (hz < 9950.0f)
+            return juce::String ((double) rounded (hz / 100.0f) / 10.0, 1) + " kHz";
+
+        return juce::String (rounded (hz / 1000.0f)) + " kHz";
+    }
+
+    //== Frame step ===================================================================================
+
+    juce::Rectangle<int> SpectrumTrace::frameStep (const AnalysisFrame* frames, int numFrames, double sampleRate, bool sounding,
+                                                   bool live, double dt)
+    {
+        if (! shown)
+            return {};
+
+        if (sampleRate > 0.0 && sampleRate != spectrum.getSampleRate())
+            spectrum.prepare (sampleRate, windowSeconds);
+
+        const auto before = traceBounds();
+        const auto tagBefore = drawnTag.isEmpty() ? juce::Rectangle<float>() : tagArea();
+        auto moved = false;
+
+        // Quiet frames are not analysed: the traces hold what the audio last showed while they fade.
+        if (sounding && numFrames > 0 && spectrum.getSampleRate() > 0.0)
+        {
+            if (const auto done = spectrum.process (frames, numFrames); done > 0)
+            {
+                transforms += done;
+                std::array<Drawn, numBands> next;
+
+                for (int b = 0; b < numBands; ++b)
+                {
+                    next[(size_t) b] = { spectrum.input (b).reading(), spectrum.output (b).reading() };
+
+                    const auto differs = [this] (const SpreadReading& a, const SpreadReading& c)
+                    {
+                        return a.audible != c.audible || isWarning (a) != isWarning (c)
+                            || (a.audible && std::abs (axes.yForSpread (a.spread) - axes.yForSpread (c.spread)) > pixelStep);
+                    };
+
+                    moved = moved || differs (next[(size_t) b].input, drawn[(size_t) b].input)
+                                  || differs (next[(size_t) b].output, drawn[(size_t) b].output);
+                }
+
+                // Only a change that moves a pixel is taken, so a steady signal costs no repaint.
+                if (moved)
+                    drawn = next;
+            }
+        }
+
+        const auto audible = std::any_of (drawn.begin(), drawn.end(), [] (const Drawn& d) { return d.output.audible; });
+        presence.target = live && audible ? 1.0f : 0.0f;
+        presence.step (dt);
+
+        auto changed = moved && drawnPresence > 0.0f;
+
+        if (std::abs (presence.current - drawnPresence) > 0.004f || (presence.current == 0.0f && drawnPresence != 0.0f)
+            || (presence.current > 0.0f && drawnPresence == 0.0f))
+        {
+            drawnPresence = presence.current;
+            changed = true;
+        }
+
+        const auto tag = tagText();
+
+        if (tag != drawnTag)
+        {
+            drawnTag = tag;
+            changed = true;
+        }
+
+        if (! changed)
+            return {};
+
+        return repaintArea (before).getUnion (tagRepaintArea (tagBefore)).getUnion (drawnTag.isEmpty() ? juce::Rectangle<int>() : tagRepaintArea (tagArea()));
+    }
+
+    juce::Rectangle<int> SpectrumTrace::setShown (bool shouldShow)
+    {
+        if (shouldShow == shown)
+            return {};
+
+        const auto before = traceBounds();
+        shown = shouldShow;
+
+        // Shown again, it starts from what the audio brings next, not from a stale reading.
+        spectrum.reset();
+        drawn = {};
+        presence.jumpTo (0.0f);
+        drawnPresence = 0.0f;
+        drawnTag.clear();
+        return repaintArea (before).getUnion (pixelsAround (axes.area));
+    }
+
+    juce::Rectangle<int> SpectrumTrace::setPointer (std::optional<float> x)
+    {
+        auto band = -1;
+
+        if (x.has_value() && *x >= axes.area.getX() && *x <= axes.area.getRight() && axes.area.getWidth() > 0.0f)
+        {
+            const auto hz = 20.0f * std::pow (1000.0f, (*x - axes.area.getX()) / axes.area.getWidth());
+            band = bandAt (hz);
+        }
+
+        if (band == hoveredBand)
+            return {};
+
+        const auto before = drawnTag.isEmpty() ? juce::Rectangle<float>() : tagArea();
+        const auto beforeTrace = traceBounds();
+        hoveredBand = band;
+        drawnTag = tagText();
+
+        const auto after = drawnTag.isEmpty() ? juce::Rectangle<float>() : tagArea();
+        return tagRepaintArea (before).getUnion (tagRepaintArea (after))
+            .getUnion (drawnPresence > 0.0f ? repaintArea (beforeTrace) : juce::Rectangle<int>());
+    }
+
+    //== Geometry =====================================================================================
+
+    juce::Rectangle<float> SpectrumTrace::traceBounds() const
+    {
+        auto top = axes.area.getBottom(), bottom = axes.area.getY();
+
+        for (const auto& d : drawn)
+            for (const auto* r : { &d.input, &d.output })
+                if (r->audible)
+                {
+                    const auto y = axes.yForSpread (r->spread);
+                    top = juce::jmin (top, y);
+                    bottom = juce::jmax (bottom, y);
+                }
+
+        if (top > bottom || drawnPresence <= 0.0f)
+            return {};
+
+        return juce::Rectangle<float>::leftTopRightBottom (axes.area.getX(), top, axes.area.getRight(), bottom);
+    }
+
+    juce::Rectangle<int> SpectrumTrace::repaintArea (juce::Rectangle<float> before) const
+    {
+        // The strokes and the hovered band's dots reach a few pixels past their points.
+        const auto after = traceBounds();
+        const auto both = before.isEmpty() ? after : after.isEmpty() ? before : before.getUnion (after);
+        return both.isEmpty() ? juce::Rectangle<int>() : pixelsAround (both.expanded (2.0f, 4.0f));
+    }
+
+    juce::Rectangle<int> SpectrumTrace::tagRepaintArea (juce::Rectangle<float> tag)
+    {
+        return tag.isEmpty() ? juce::Rectangle<int>() : pixelsAround (tag.expanded (tagMargin.x + 1.0f, tagMargin.y + 1.0f));
+    }
+
+    juce::String SpectrumTrace::tagText() const
+    {
+        if (hoveredBand < 0 || drawnPresence <= 0.0f)
+            return {};
+
+        const auto& d = drawn[(size_t) hoveredBand];
+        const auto frequency = frequencyText (StereoSpectrum::centreFrequency (hoveredBand));
+        return frequency + "   " + (d.output.audible || d.input.audible ? spreadTag (d.input, d.output) : juce::String ("too quiet to read"));
+    }
+
+    juce::Rectangle<float> SpectrumTrace::tagArea() const
+    {
+        // Above the band's point on the output trace, below it where the top of the area is near (the band
+        // labels and crossover circles live there), and inside the band area.
+        const auto font = tagFont();
+        const auto w = font.getStringWidthFloat (drawnTag), h = font.getHeight();
+        const auto band = juce::jmax (0, hoveredBand);
+        const auto& d = drawn[(size_t) band];
+        const auto& r = d.output.audible ? d.output : d.input;
+        const auto y = r.audible ? axes.yForSpread (r.spread) : axes.yForSpread (100.0f);
+        const auto x = axes.xForFrequency (StereoSpectrum::centreFrequency (band));
+        const auto left = juce::jlimit (axes.area.getX() + 4.0f, juce::jmax (axes.area.getX() + 4.0f, axes.area.getRight() - 4.0f - w), x - w / 2.0f);
+        const auto above = y - 10.0f - h;
+        return { left, above >= axes.area.getY() + 26.0f ? above : y + 9.0f, w, h };
+    }
+
+    //== Painting =====================================================================================
+
+    void SpectrumTrace::paintTraces (juce::Graphics& g) const
+    {
+        if (drawnPresence < 0.004f)
+            return;
+
+        const auto a = drawnPresence;
+        juce::Path input, output, warning;
+
+        const auto point = [this] (int b, const SpreadReading& r)
+        {
+            return juce::Point<float> { axes.xForFrequency (StereoSpectrum::centreFrequency (b)), axes.yForSpread (r.spread) };
+        };
+
+        // Each band owns the stretch from halfway to its neighbour on one side to halfway on the other, so the
+        // warning colour starts and stops where the correlation does; an audible band alone is a short dash.
+        const auto addBand = [&] (juce::Path& path, int b, const SpreadReading& (*pick) (const Drawn&))
+        {
+            const auto& r = pick (drawn[(size_t) b]);
+            const auto p = point (b, r);
+            const auto halfStep = (axes.xForFrequency (StereoSpectrum::centreFrequency (1)) - axes.xForFrequency (StereoSpectrum::centreFrequency (0))) / 2.0f;
+            const auto has = [&] (int n) { return n >= 0 && n < numBands && pick (drawn[(size_t) n]).audible; };
+
+            const auto start = has (b - 1) ? (point (b - 1, pick (drawn[(size_t) b - 1])) + p) / 2.0f : p - juce::Point<float> (halfStep * 0.6f, 0.0f);
+            const auto end = has (b + 1) ? (point (b + 1, pick (drawn[(size_t) b + 1])) + p) / 2.0f : p + juce::Point<float> (halfStep * 0.6f, 0.0f);
+            path.startNewSubPath (start);
+            path.lineTo (p);
+            path.lineTo (end);
+        };
+
+        const auto pickInput = [] (const Drawn& d) -> const SpreadReading& { return d.input; };
+        const auto pickOutput = [] (const Drawn& d) -> const SpreadReading& { return d.output; };
+
+        for (int b = 0; b < numBands; ++b)
+        {
+            if (drawn[(size_t) b].input.audible)
+                addBand (input, b, pickInput);
+
+            if (drawn[(size_t) b].output.audible)
+                addBand (isWarning (drawn[(size_t) b].output) ? warning : output, b, pickOutput);
+        }
+
+        const juce::PathStrokeType thin (1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+        const juce::PathStrokeType main (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+
+        g.setColour (spreadInk.withAlpha (0.42f * a));
+        g.strokePath (input, thin);
+        g.setColour (spreadInk.withAlpha (0.85f * a));
+        g.strokePath (output, main);
+        g.setColour (warningInk().withAlpha (0.95f * a));
+        g.strokePath (warning, main);
+
+        if (hoveredBand >= 0)
+        {
+            const auto& d = drawn[(size_t) hoveredBand];
+
+            if (d.input.audible)
+            {
+                g.setColour (spreadInk.withAlpha (0.6f * a));
+                g.fillEllipse (juce::Rectangle<float> (4.0f, 4.0f).withCentre (point (hoveredBand, d.input)));
+            }
+
+            if (d.output.audible)
+            {
+                g.setColour ((isWarning (d.output) ? warningInk() : spreadInk).withAlpha (a));
+                g.fillEllipse (juce::Rectangle<float> (5.5f, 5.5f).withCentre (point (hoveredBand, d.output)));
+            }
+        }
+    }
+
+    void SpectrumTrace::paintTag (juce::Graphics& g) const
+    {
+        if (drawnTag.isNotEmpty() && drawnPresence >= 0.004f)
+            drawTag (g, drawnTag, tagArea(), drawnPresence);
+    }
+
+    //== Screen reader ================================================================================
+
+    corvane::ReadingValue SpectrumTrace::summary() const
+    {
+        if (! shown)
+            return { "hidden", std::nullopt };
+
+        if (presence.target <= 0.0f)
+            return { "no signal", std::nullopt };
+
+        int widest = -1;
+        juce::StringArray phase;
+        int runs = 0;
+
+        for (int b = 0; b < numBands; ++b)
+        {
+            const auto& r = drawn[(size_t) b].output;
+
+            if (r.audible && (widest < 0 || r.spread > drawn[(size_t) widest].output.spread))
+                widest = b;
+
+            // Each run of out-of-phase bands, by its first and last centre.
+            if (isWarning (r) && (b == 0 || ! isWarning (drawn[(size_t) b - 1].output)))
+            {
+                auto last = b;
+                while (last + 1 < numBands && isWarning (drawn[(size_t) last + 1].output))
+                    ++last;
+
+                if (++runs <= 3)
+                    phase.add (last == b ? "at " + frequencyText (StereoSpectrum::centreFrequency (b))
+                                         : "from " + frequencyText (StereoSpectrum::centreFrequency (b)) + " to "
+                                               + frequencyText (StereoSpectrum::centreFrequency (last)));
+            }
+        }
+
+        if (widest < 0)
+            return { "too quiet to read", std::nullopt };
+
+        const auto& w = drawn[(size_t) widest];
+        auto text = "output widest at " + frequencyText (StereoSpectrum::centreFrequency (widest)) + ", "
+                  + juce::String (juce::roundToInt (w.output.spread)) + " %";
+
+        if (w.input.audible)
+            text << " (input " << juce::roundToInt (w.input.spread) << " %)";
+
+        if (runs == 0)
+            text << "; no part out of phase";
+        else
+            text << "; out of phase " << phase.joinIntoString (", ") << (runs > 3 ? ", and " + juce::String (runs - 3) + " more" : juce::String());
+
+        return { text, (double) juce::roundToInt (w.output.spread) };
+    }
+}
