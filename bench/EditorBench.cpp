@@ -42,22 +42,25 @@ namespace
         EditorDriver driver;
     };
 
+    // Scale in percent, then the stereo spectrum hidden (0) or shown (1), on music across the spectrum.
     void displayFrameWithAudio (benchmark::State& state)
     {
         ShownEditor shown ((float) state.range (0) / 100.0f);
         auto& driver = shown.driver;
+        driver.editor->getScreen().getBands().setSpectrumShown (state.range (1) != 0);
+        constexpr auto signal = EditorDriver::Signal::padOverBass;
 
         // Warm: caches built, the scope gain settled.
         for (int i = 0; i < 120; ++i)
         {
-            driver.play (EditorDriver::Signal::wideMix, 1);
+            driver.play (signal, 1);
             shown.paintPending();
         }
 
         for (auto _ : state)
         {
             state.PauseTiming();
-            driver.feed (EditorDriver::Signal::wideMix); // the audio thread's share
+            driver.feed (signal); // the audio thread's share
             state.ResumeTiming();
 
             driver.frame();
@@ -118,7 +121,7 @@ namespace
     }
 }
 
-BENCHMARK (displayFrameWithAudio)->ArgName ("scale%")->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
+BENCHMARK (displayFrameWithAudio)->ArgNames ({ "scale%", "spectrum" })->ArgsProduct ({ { 100, 200 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (fullRepaintWarm)->Unit (benchmark::kMillisecond);
 BENCHMARK (firstPaintCold)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (openEditor)->Unit (benchmark::kMillisecond)->Iterations (10);

@@ -2,6 +2,9 @@
 // window on the display, audio played in real time from a thread of its own, as a DAW runs it. The figure
 // is the CPU the process spends outside its audio thread (the host's and the plug-in's message threads,
 // the window's blits), in milliseconds per second. Needs a display (run under Xvfb with a window manager).
+// The host sizes the editor as it would for a HiDPI screen: 100, 200 or 300 % of 820 x 560. Another bundle
+// (an older build, for a before-and-after in one run) is named by VORNEL_BENCH_BUNDLE; the stereo spectrum
+// is hidden for a run whose HOME's user settings say showStereoSpectrum="0".
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <benchmark/benchmark.h>
@@ -34,17 +37,25 @@ namespace
         return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
     }
 
-    // editorOpen 0/1, audio as above. Settles for four seconds (every fade over), then measures five.
+    juce::String bundlePath()
+    {
+        const auto chosen = juce::SystemStats::getEnvironmentVariable ("VORNEL_BENCH_BUNDLE", {});
+        return chosen.isNotEmpty() ? chosen : juce::String (VORNEL_VST3_BUNDLE);
+    }
+
+    // editorOpen 0/1, audio as above, the editor's size in percent. Settles for four seconds (every fade
+    // over), then measures five.
     void hostedEditor (benchmark::State& state)
     {
         const auto editorOpen = state.range (0) != 0;
         const auto audio = (Audio) state.range (1);
+        const auto scale = (int) state.range (2);
         constexpr double sampleRate = 48000.0;
         constexpr int blockSize = 480;
 
         juce::VST3PluginFormat format;
         juce::OwnedArray<juce::PluginDescription> descriptions;
-        format.findAllTypesForFile (descriptions, VORNEL_VST3_BUNDLE);
+        format.findAllTypesForFile (descriptions, bundlePath());
 
         if (descriptions.isEmpty())
         {
@@ -64,6 +75,8 @@ namespace
             editor.reset (instance->createEditorIfNeeded());
             editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
             editor->setVisible (true);
+            // As a host does for a screen at that scale: the window resized, the plug-in following.
+            editor->setSize (820 * scale / 100, 560 * scale / 100);
         }
 
         std::atomic<bool> stop { false };
@@ -116,12 +129,18 @@ namespace
 }
 
 BENCHMARK (hostedEditor)
-    ->ArgNames ({ "editor", "audio" })
-    ->Args ({ 0, (int) Audio::noise })
-    ->Args ({ 0, (int) Audio::none })
-    ->Args ({ 1, (int) Audio::noise })
-    ->Args ({ 1, (int) Audio::silence })
-    ->Args ({ 1, (int) Audio::none })
+    ->ArgNames ({ "editor", "audio", "scale%" })
+    ->Args ({ 0, (int) Audio::noise, 100 })
+    ->Args ({ 0, (int) Audio::none, 100 })
+    ->Args ({ 1, (int) Audio::noise, 100 })
+    ->Args ({ 1, (int) Audio::noise, 200 })
+    ->Args ({ 1, (int) Audio::noise, 300 })
+    ->Args ({ 1, (int) Audio::silence, 100 })
+    ->Args ({ 1, (int) Audio::silence, 200 })
+    ->Args ({ 1, (int) Audio::silence, 300 })
+    ->Args ({ 1, (int) Audio::none, 100 })
+    ->Args ({ 1, (int) Audio::none, 200 })
+    ->Args ({ 1, (int) Audio::none, 300 })
     ->Iterations (1)
     ->Unit (benchmark::kMillisecond);
 #endif

@@ -2,6 +2,7 @@
 
 #include "corvane/look/Palette.h"
 #include "width/WidthProcessor.h"
+#include "width/editor/SpectrumTrace.h"
 #include "width/editor/WidthScreen.h"
 
 #include <benchmark/benchmark.h>
@@ -149,7 +150,63 @@ void spreadAnalysisOfOneFrame (benchmark::State& state)
     }
 }
 
+// The stereo spectrum's own share of a display frame: a frame of music through its transforms (one every
+// 2.56 frames at 48 kHz, so the figure is their average) and its traces painted where the frame marks them
+// dirty, at render scale 1 or 2.
+void spectrumOfOneFrame (benchmark::State& state)
+{
+    const auto scale = (float) state.range (0);
+    const juce::Rectangle<float> area { 12.0f, 10.0f, 368.0f, 294.0f };
+    width::SpectrumTrace trace ({ [area] (float hz) { return area.getX() + std::log (hz / 20.0f) / std::log (1000.0f) * area.getWidth(); },
+                                  [] (float spread) { return 282.0f - spread / 200.0f * 260.0f; }, area });
+    juce::Image image (juce::Image::RGB, juce::roundToInt (400.0f * scale), juce::roundToInt (320.0f * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+
+    // Three seconds of a wide pad over a mono bass, looped: harmonics across the spectrum, each side its own.
+    constexpr int length = 3 * 48000;
+    std::vector<width::AnalysisFrame> music ((size_t) length);
+    juce::Random random (5);
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto t = juce::MathConstants<double>::twoPi * i / 48000.0;
+        double left = 0.3 * std::sin (55.0 * t), right = left;
+
+        for (int n = 1; n <= 24; ++n)
+        {
+            left += 0.05 / n * std::sin (220.0 * n * t);
+            right += 0.05 / n * std::sin (220.0 * n * 1.004 * t + n);
+        }
+
+        left += 0.01 * (random.nextFloat() - 0.5f);
+        right += 0.01 * (random.nextFloat() - 0.5f);
+        music[(size_t) i] = { (float) left, (float) right, (float) (0.8 * left), (float) (1.2 * right) };
+    }
+
+    int at = 0, painted = 0;
+
+    for (auto _ : state)
+    {
+        const auto dirty = trace.frameStep (music.data() + at, framePoints, 48000.0, true, true, 1.0 / 60.0);
+        at = (at + framePoints) % (length - framePoints);
+
+        if (! dirty.isEmpty())
+        {
+            juce::Graphics::ScopedSaveState save (g);
+            g.reduceClipRegion (dirty);
+            g.fillAll (juce::Colours::black);
+            trace.paintTraces (g);
+            ++painted;
+        }
+    }
+
+    state.counters["transforms_per_frame"] = benchmark::Counter ((double) trace.getTransforms(), benchmark::Counter::kAvgIterations);
+    state.counters["painted_per_frame"] = benchmark::Counter ((double) painted, benchmark::Counter::kAvgIterations);
+}
+
 BENCHMARK (spreadAnalysisOfOneFrame)->Unit (benchmark::kMicrosecond);
+BENCHMARK (spectrumOfOneFrame)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (displayFrameWithAudio)->Args ({ 1, 0 })->Args ({ 2, 0 })->Args ({ 2, 1 })->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (fullRepaint, warm, false)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (fullRepaint, cold, true)->Arg (0)->Unit (benchmark::kMillisecond);

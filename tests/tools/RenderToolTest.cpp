@@ -408,6 +408,8 @@ TEST_F (RenderTool, settingsTakeNumbersInTheParametersUnitsAndTheirDisplayTexts)
         { { "bypass=yes" }, "bypass On", false },
         { { "stereoize=60" }, "stereoize 60%", false },
         { { "midSolo=on", "listen=side" }, "midSolo On, listen Side", false },
+        { { "highWidth=1e99999999999" }, "highWidth 200%", true }, // read without JUCE's overflowing parser
+        { { "balance=-1e99999999999" }, "balance 100 L", true },
     };
 
     const auto input = writeTestFile ("in.wav", 2, 16, 44100.0, 4000);
@@ -605,6 +607,11 @@ TEST_F (RenderTool, badCommandLinesAreUsageErrorsThatWriteNothing)
         { { input, "--bits", "32", "--format", "aiff" }, "AIFF output takes 16 or 24 bits, not 32" },
         { { input, "-o", path ("out.mp3") }, "cannot tell the output format" },
         { { input, "-o", path ("out.wav"), "--format", "flac" }, "does not match --format flac" },
+       #if ! JUCE_WINDOWS
+        // Paths JUCE would assert on or read elsewhere: a backslash, and a "~" the shell left alone.
+        { { "~\\x" }, "input '~\\x': a backslash is no folder separator here" },
+        { { input, "-o", "~/out.wav" }, "-o '~/out.wav': '~' is the shell's to expand" },
+       #endif
     };
 
     for (const auto& c : cases)
@@ -618,6 +625,10 @@ TEST_F (RenderTool, unusableInputsAreInputErrors)
     file ("sub").createDirectory();
 
     expectRefused ({ path ("missing.wav") }, 2, "cannot find the input file");
+   #if ! JUCE_WINDOWS
+    // Above the root is the root, as for the system; JUCE reads "/../x" against the working folder.
+    expectRefused ({ "/../" + path ("missing.wav").substring (1) }, 2, "cannot find the input file '" + path ("missing.wav") + "'");
+   #endif
     expectRefused ({ path ("sub") }, 2, "is a folder, not an audio file");
     expectRefused ({ path ("text.wav") }, 2, "is not a WAV, AIFF, FLAC or Ogg Vorbis file");
     expectRefused ({ path ("three.wav") }, 2, "has 3 channels; only mono and stereo");

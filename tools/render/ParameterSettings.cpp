@@ -1,30 +1,21 @@
 #include "ParameterSettings.h"
 
+#include "corvane/state/SafeText.h"
 
-#include <charconv>
 #include <cmath>
-#include <string>
 
 namespace render
 {
     namespace
     {
-        // Only what the user can actually type as a number: no "nan", "inf" or trailing text.
+        // Only what the user can actually type as a number: no "nan", "inf" or trailing text. A number past
+        // any range (1e99999) is an infinity, which the range clamps and warns about.
         std::optional<float> plainNumber (const juce::String& text)
         {
-            auto digits = text.trim().toStdString();
+            if (const auto number = corvane::text::wholeNumber (text))
+                return (float) *number;
 
-            if (! digits.empty() && digits.front() == '+')
-                digits.erase (0, 1);
-
-            float value = 0.0f;
-            const auto* end = digits.data() + digits.size();
-            const auto [stop, error] = std::from_chars (digits.data(), end, value);
-
-            if (digits.empty() || error != std::errc() || stop != end || ! std::isfinite (value))
-                return std::nullopt;
-
-            return value;
+            return std::nullopt;
         }
 
         // The magnitude of the first number in a text such as "12.0 kHz" or "100 L".
@@ -35,7 +26,9 @@ namespace render
             if (start < 0)
                 return std::nullopt;
 
-            return std::abs (text.substring (start).initialSectionContainingOnly ("0123456789.,").replaceCharacter (',', '.').getDoubleValue());
+            const auto number = corvane::text::leadingNumber (
+                text.substring (start).initialSectionContainingOnly ("0123456789.,").replaceCharacter (',', '.'));
+            return number.has_value() ? std::optional<double> (std::abs (*number)) : std::nullopt;
         }
 
         // getText and getValueForText are private in JUCE's concrete parameters; hosts reach them through the base.

@@ -21,6 +21,46 @@ namespace render
             return text.getIntValue();
         }
 
+        struct ResolvedPath
+        {
+            juce::File file;
+            juce::String error; // empty when the path was understood
+        };
+
+        // A path as typed, against the working folder. JUCE's own reading asserts on a backslash outside
+        // Windows, expands a leading "~" the shell left alone (to a user's home, or to nothing) and reads
+        // "/../x" against the working folder: such paths are refused, and ".." is resolved here, as the
+        // system does (above the root is the root).
+        ResolvedPath resolvePath (const juce::File& workingDirectory, const juce::String& typed)
+        {
+           #if JUCE_WINDOWS
+            return { workingDirectory.getChildFile (typed), {} };
+           #else
+            if (typed.containsChar ('\\'))
+                return { {}, "'" + typed + "': a backslash is no folder separator here; write paths with '/'" };
+
+            if (typed.startsWithChar ('~'))
+                return { {}, "'" + typed + "': '~' is the shell's to expand; write the path without quotes or in full" };
+
+            juce::StringArray parts;
+            parts.addTokens (typed.startsWithChar ('/') ? typed : workingDirectory.getFullPathName() + "/" + typed, "/", {});
+            juce::StringArray kept;
+
+            for (const auto& part : parts)
+            {
+                if (part == "..")
+                {
+                    if (! kept.isEmpty())
+                        kept.remove (kept.size() - 1);
+                }
+                else if (part.isNotEmpty() && part != ".")
+                    kept.add (part);
+            }
+
+            return { juce::File ("/" + kept.joinIntoString ("/")), {} };
+           #endif
+        }
+
         // Walks the arguments; "--name=value" and "--name value" are both accepted.
         class ArgumentReader
         {
@@ -159,7 +199,12 @@ namespace render
 
             if (argument == "-o" || argument == "--output")
             {
-                options.output = workingDirectory.getChildFile (*value);
+                const auto output = resolvePath (workingDirectory, *value);
+
+                if (output.error.isNotEmpty())
+                    return fail (argument + " " + output.error);
+
+                options.output = output.file;
             }
             else if (argument == "--preset")
             {
@@ -219,7 +264,14 @@ namespace render
             return fail ("--json writes the --analyze report; add --analyze");
 
         for (const auto& name : inputs)
-            options.inputs.add (workingDirectory.getChildFile (name));
+        {
+            const auto input = resolvePath (workingDirectory, name);
+
+            if (input.error.isNotEmpty())
+                return fail ("input " + input.error);
+
+            options.inputs.add (input.file);
+        }
 
         options.input = options.inputs.getFirst();
 

@@ -646,7 +646,7 @@ namespace corvane
             reason = "\"" + name + "\" cannot be used as a file name.";
         else if (legal == found->name)
             return;
-        else if (file.getSiblingFile (legal + PresetManager::fileExtension).exists())
+        else if (PresetManager::userPresetFile (file.getParentDirectory(), legal).exists())
             reason = "A preset named \"" + legal + "\" already exists.";
         else if (presets.renamePreset ((int) std::distance (entries.begin(), found), name))
             return;

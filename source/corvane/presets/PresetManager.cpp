@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "corvane/state/GestureUndo.h"
+#include "corvane/state/SafeText.h"
 #include "corvane/state/SafeXml.h"
 #include "corvane/state/Snapshot.h"
 #include "corvane/state/StateTree.h"
@@ -149,8 +150,9 @@ namespace corvane
 
     void PresetManager::loadFavourites()
     {
+        // Unreadable text is no favourites: the file stays as it is until the user marks one.
         juce::StringArray lines;
-        lines.addLines (favouritesFile().loadFileAsString());
+        lines.addLines (xml::readFileText (favouritesFile()).value_or (juce::String()));
 
         favourites.clear();
 
@@ -235,7 +237,7 @@ namespace corvane
         if (legal.isEmpty() || ! presetsFolder().createDirectory())
             return false;
 
-        const auto file = presetsFolder().getChildFile (legal + fileExtension);
+        const auto file = userPresetFile (presetsFolder(), legal);
 
         // Saving over a preset keeps the older file restorable from the trash; when it cannot go there,
         // nothing is overwritten.
@@ -263,6 +265,13 @@ namespace corvane
                 printable << c;
 
         return juce::File::createLegalFileName (printable.trim()).trim();
+    }
+
+    juce::File PresetManager::userPresetFile (const juce::File& folder, const juce::String& legal)
+    {
+        // Joined by hand: getChildFile takes a name starting with "~" for a path from a home folder, and the
+        // file would land wherever that leads (the host's working folder when no such user exists).
+        return juce::File (juce::File::addTrailingSeparator (folder.getFullPathName()) + legal + fileExtension);
     }
 
     //== Operations ==================================================================================
@@ -395,7 +404,7 @@ namespace corvane
         if (legal.isEmpty())
             return false;
 
-        const auto target = entry.file.getSiblingFile (legal + fileExtension);
+        const auto target = userPresetFile (entry.file.getParentDirectory(), legal);
 
         if (target.exists() || ! entry.file.moveFileTo (target))
             return false;

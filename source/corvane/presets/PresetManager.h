@@ -65,6 +65,10 @@ namespace corvane
         // empty when nothing is left.
         static juce::String legalName (const juce::String& name);
 
+        // The file of a user preset with that legal name: always directly inside the folder, whatever the
+        // name starts with.
+        static juce::File userPresetFile (const juce::File& folder, const juce::String& legalName);
+
         // Why a user preset or Default file is not one of this product's presets (missing, empty, not
         // readable XML, written by another product); empty when it is. Loading such a file changes nothing,
         // so a caller that must not carry on silently (a batch render) asks first.

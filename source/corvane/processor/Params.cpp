@@ -3,8 +3,10 @@
 #include "FloatMaths.h"
 
 #include "corvane/state/Monitoring.h"
+#include "corvane/state/SafeText.h"
 
 #include <cmath>
+#include <limits>
 
 namespace corvane::params
 {
@@ -14,10 +16,20 @@ namespace corvane::params
         return std::nearbyint (value);
     }
 
+    namespace
+    {
+        // A huge typed number is the end of the range, not an infinity a range function may turn into NaN.
+        float finite (double value) noexcept
+        {
+            constexpr auto largest = (double) std::numeric_limits<float>::max();
+            return (float) juce::jlimit (-largest, largest, value);
+        }
+    }
+
     float parseNumber (const juce::String& text)
     {
         const auto kept = text.trim().retainCharacters ("0123456789.,-+eE").replaceCharacter (',', '.');
-        return kept.isEmpty() ? 0.0f : kept.getFloatValue();
+        return finite (text::leadingNumber (kept).value_or (0.0));
     }
 
     namespace
@@ -69,7 +81,7 @@ namespace corvane::params
     {
         const auto lower = text.toLowerCase();
         const auto number = parseNumber (lower);
-        return lower.containsChar ('k') ? number * 1000.0f : number;
+        return lower.containsChar ('k') ? finite (number * 1000.0) : number;
     }
 
     float parseBalance (const juce::String& text)

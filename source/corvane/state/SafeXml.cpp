@@ -1,6 +1,6 @@
 #include "SafeXml.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "SafeText.h"
 
 #include <cstring>
 
@@ -282,16 +282,13 @@ namespace corvane::xml
 
     std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
     {
-        if (! file.existsAsFile() || file.getSize() > maxFileBytes)
-            return {};
+        const auto text = readFileText (file);
+        return text.has_value() ? parse (*text) : nullptr;
+    }
 
-        juce::MemoryBlock data;
-
-        if (! file.loadFileAsData (data))
-            return {};
-
-        // Falls back to Windows-1252 for bytes that are not UTF-8, without asserting.
-        return parse (juce::String::createStringFromData (data.getData(), (int) data.getSize()));
+    std::optional<juce::String> readFileText (const juce::File& file)
+    {
+        return text::readFile (file, maxFileBytes);
     }
 
     std::unique_ptr<juce::XmlElement> fromHostBlob (const void* data, int sizeInBytes)
@@ -306,14 +303,17 @@ namespace corvane::xml
         if (declaredLength <= 0 || sizeInBytes - 8 <= declaredLength)
             return {};
 
-        const auto* text = static_cast<const char*> (data) + 8;
-        const auto length = juce::jmin (sizeInBytes - 8, declaredLength);
+        // The text ends at its terminating NUL, as in JUCE's reader.
+        const auto* wrapped = static_cast<const char*> (data) + 8;
+        const auto available = (size_t) juce::jmin (sizeInBytes - 8, declaredLength);
+        const auto* terminator = static_cast<const char*> (std::memchr (wrapped, 0, available));
+        const auto length = terminator != nullptr ? (size_t) (terminator - wrapped) : available;
 
-        if (! juce::CharPointer_UTF8::isValidString (text, length)
-            || ! isSafeToParse (juce::String::fromUTF8 (text, length)))
+        // What JUCE's own check lets through (overlong forms among them) would not survive a save and a load.
+        if (length == 0 || ! text::isValidUtf8 (wrapped, length))
             return {};
 
-        return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+        return parse (juce::String::fromUTF8 (wrapped, (int) length));
     }
 
     juce::ValueTree toTree (const juce::XmlElement& xml)

@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <optional>
+
 // Reading XML that came from outside: host blobs, preset files, the settings file.
 // JUCE's parser and ValueTree::fromXml assert on some malformed input (names starting with a digit,
 // invalid UTF-8, text nodes in a tree), so everything is screened first and refused when it would.
@@ -16,7 +18,11 @@ namespace corvane::xml
     // The file's text (UTF-8 with or without a byte order mark, UTF-16 with one), screened and parsed.
     std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
 
-    // AudioProcessor::getXmlFromBinary, called only once the wrapped text has been screened.
+    // The text of a file of ours (a preset, the settings, the favourites) by the same rules, unparsed;
+    // nothing when it is not such text or too large to be one.
+    std::optional<juce::String> readFileText (const juce::File& file);
+
+    // What AudioProcessor::getXmlFromBinary reads, read and screened by our rules: strict UTF-8.
     std::unique_ptr<juce::XmlElement> fromHostBlob (const void* data, int sizeInBytes);
 
     // ValueTree::fromXml without text nodes, which a tree cannot hold.

@@ -3,6 +3,7 @@
 #include "StateTree.h"
 
 #include "Monitoring.h"
+#include "SafeText.h"
 
 #include <cmath>
 
@@ -63,9 +64,10 @@ namespace corvane
     float normalisedFromStored (const juce::RangedAudioParameter& parameter, const juce::var& plainValue)
     {
         const auto& range = parameter.getNormalisableRange();
-        const auto plain = (float) plainValue;
+        const auto stored = text::storedNumber (plainValue);
+        const auto plain = stored.has_value() ? (float) *stored : 0.0f;
 
-        if (plainValue.isVoid() || ! std::isfinite (plain))
+        if (! stored.has_value() || ! std::isfinite (plain))
             return parameter.getDefaultValue();
 
         // JUCE asserts when asked to normalise a value outside the range; the parameter's own conversion

@@ -1,5 +1,7 @@
 #include "StateTree.h"
 
+#include "SafeText.h"
+
 #include <cmath>
 
 namespace corvane
@@ -38,7 +40,7 @@ namespace corvane
 
         float uiScale (const juce::ValueTree& state)
         {
-            const auto scale = (float) state.getProperty (stateIds::uiScale, 1.0f);
+            const auto scale = (float) text::storedNumber (state.getProperty (stateIds::uiScale, 1.0f)).value_or (1.0);
             return std::isfinite (scale) && scale > 0.0f ? scale : 1.0f;
         }
 

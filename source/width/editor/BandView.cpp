@@ -326,12 +326,18 @@ namespace width
         // Not over a crossover or a marker, which have tags and hints of their own, and not while dragging.
         const auto reads = position.has_value() && drag.kind == Target::none && hover.kind != Target::crossover
                         && hover.kind != Target::spread && position->y >= bandArea.getY() && position->y <= baseline;
-        repaint (spectrum.setPointer (reads ? std::optional<float> (position->x) : std::nullopt));
+        repaintAll (spectrum.setPointer (reads ? std::optional<float> (position->x) : std::nullopt));
+    }
+
+    void BandView::repaintAll (const juce::RectangleList<int>& areas)
+    {
+        for (const auto& area : areas)
+            repaint (area);
     }
 
     void BandView::setSpectrumShown (bool shouldShow)
     {
-        repaint (spectrum.setShown (shouldShow));
+        repaintAll (spectrum.setShown (shouldShow));
     }
 
     void BandView::mouseDown (const juce::MouseEvent& e)
@@ -453,7 +459,7 @@ namespace width
         quietFrames = sounding ? 0 : std::min (quietFrames + 1, quietFrameLimit);
         const auto live = quietFrames < quietFrameLimit;
 
-        repaint (spectrum.frameStep (analysisFrames.data(), analysedFrames, analysis.getSampleRate(), sounding, live, dt));
+        repaintAll (spectrum.frameStep (analysisFrames.data(), analysedFrames, analysis.getSampleRate(), sounding, live, dt));
 
         for (int i = 0; i < 3; ++i)
         {

@@ -150,6 +150,7 @@ namespace width
         void paintSpreadTags (juce::Graphics&);
         void updateSpreads (double dt);
         void updateSpectrumPointer (std::optional<juce::Point<float>> position);
+        void repaintAll (const juce::RectangleList<int>& areas);
         juce::Range<float> spreadMarkerSpan (int band) const;
         juce::Rectangle<int> spreadRepaintArea (int band, float output, float input, const juce::String& tag) const;
 

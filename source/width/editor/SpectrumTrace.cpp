@@ -15,6 +15,8 @@ namespace width
         constexpr double windowSeconds = 0.3;
         constexpr int numBands = StereoSpectrum::numBands;
 
+        constexpr int bandsPerStrip = 10;
+
         // Less than this much of a pixel is no change.
         constexpr float pixelStep = 0.25f;
 
@@ -50,8 +52,8 @@ namespace width
 
     //== Frame step ===================================================================================
 
-    juce::Rectangle<int> SpectrumTrace::frameStep (const AnalysisFrame* frames, int numFrames, double sampleRate, bool sounding,
-                                                   bool live, double dt)
+    juce::RectangleList<int> SpectrumTrace::frameStep (const AnalysisFrame* frames, int numFrames, double sampleRate, bool sounding,
+                                                       bool live, double dt)
     {
         if (! shown)
             return {};
@@ -59,7 +61,7 @@ namespace width
         if (sampleRate > 0.0 && sampleRate != spectrum.getSampleRate())
             spectrum.prepare (sampleRate, windowSeconds);
 
-        const auto before = traceBounds();
+        const auto before = drawn;
         const auto tagBefore = drawnTag.isEmpty() ? juce::Rectangle<float>() : tagArea();
         auto moved = false;
 
@@ -95,35 +97,52 @@ namespace width
         presence.target = live && audible ? 1.0f : 0.0f;
         presence.step (dt);
 
-        auto changed = moved && drawnPresence > 0.0f;
+        juce::RectangleList<int> dirty;
 
+        // A fade repaints the traces whole; a move only the stretches whose strokes moved.
         if (std::abs (presence.current - drawnPresence) > 0.004f || (presence.current == 0.0f && drawnPresence != 0.0f)
             || (presence.current > 0.0f && drawnPresence == 0.0f))
         {
+            dirty.add (traceArea (before));
             drawnPresence = presence.current;
-            changed = true;
+            dirty.add (traceArea (drawn));
+        }
+        else if (moved && drawnPresence > 0.0f)
+        {
+            // In a few strips, each as tall as its own stretch moved: a clip of many small rectangles costs
+            // every drawing call more than the pixels it saves.
+            for (int first = 0; first < numBands; first += bandsPerStrip)
+            {
+                juce::Rectangle<int> strip;
+
+                for (int b = first; b < std::min (numBands, first + bandsPerStrip); ++b)
+                    if (const auto was = bandArea (before, b), now = bandArea (drawn, b); was != now)
+                        for (const auto& box : { was, now })
+                            strip = strip.isEmpty() ? box : box.isEmpty() ? strip : strip.getUnion (box);
+
+                dirty.add (strip);
+            }
+
+            dirty.consolidate();
         }
 
         const auto tag = tagText();
 
-        if (tag != drawnTag)
+        if (tag != drawnTag || (moved && tag.isNotEmpty()))
         {
             drawnTag = tag;
-            changed = true;
+            dirty.add (tagRepaintArea (tagBefore));
+            dirty.add (drawnTag.isEmpty() ? juce::Rectangle<int>() : tagRepaintArea (tagArea()));
         }
 
-        if (! changed)
-            return {};
-
-        return repaintArea (before).getUnion (tagRepaintArea (tagBefore)).getUnion (drawnTag.isEmpty() ? juce::Rectangle<int>() : tagRepaintArea (tagArea()));
+        return dirty;
     }
 
-    juce::Rectangle<int> SpectrumTrace::setShown (bool shouldShow)
+    juce::RectangleList<int> SpectrumTrace::setShown (bool shouldShow)
     {
         if (shouldShow == shown)
             return {};
 
-        const auto before = traceBounds();
         shown = shouldShow;
 
         // Shown again, it starts from what the audio brings next, not from a stale reading.
@@ -132,10 +151,10 @@ namespace width
         presence.jumpTo (0.0f);
         drawnPresence = 0.0f;
         drawnTag.clear();
-        return repaintArea (before).getUnion (pixelsAround (axes.area));
+        return { pixelsAround (axes.area) };
     }
 
-    juce::Rectangle<int> SpectrumTrace::setPointer (std::optional<float> x)
+    juce::RectangleList<int> SpectrumTrace::setPointer (std::optional<float> x)
     {
         auto band = -1;
 
@@ -148,43 +167,72 @@ namespace width
         if (band == hoveredBand)
             return {};
 
-        const auto before = drawnTag.isEmpty() ? juce::Rectangle<float>() : tagArea();
-        const auto beforeTrace = traceBounds();
+        juce::RectangleList<int> dirty;
+        dirty.add (drawnTag.isEmpty() ? juce::Rectangle<int>() : tagRepaintArea (tagArea()));
+
+        // The dots on the traces at the band left and the band arrived at.
+        if (drawnPresence > 0.0f)
+            for (const auto b : { hoveredBand, band })
+                if (b >= 0)
+                    dirty.add (bandArea (drawn, b));
+
         hoveredBand = band;
         drawnTag = tagText();
-
-        const auto after = drawnTag.isEmpty() ? juce::Rectangle<float>() : tagArea();
-        return tagRepaintArea (before).getUnion (tagRepaintArea (after))
-            .getUnion (drawnPresence > 0.0f ? repaintArea (beforeTrace) : juce::Rectangle<int>());
+        dirty.add (drawnTag.isEmpty() ? juce::Rectangle<int>() : tagRepaintArea (tagArea()));
+        return dirty;
     }
 
     //== Geometry =====================================================================================
 
-    juce::Rectangle<float> SpectrumTrace::traceBounds() const
+    juce::Rectangle<float> SpectrumTrace::point (int band, const SpreadReading& r) const
     {
-        auto top = axes.area.getBottom(), bottom = axes.area.getY();
-
-        for (const auto& d : drawn)
-            for (const auto* r : { &d.input, &d.output })
-                if (r->audible)
-                {
-                    const auto y = axes.yForSpread (r->spread);
-                    top = juce::jmin (top, y);
-                    bottom = juce::jmax (bottom, y);
-                }
-
-        if (top > bottom || drawnPresence <= 0.0f)
-            return {};
-
-        return juce::Rectangle<float>::leftTopRightBottom (axes.area.getX(), top, axes.area.getRight(), bottom);
+        return juce::Rectangle<float> (axes.xForFrequency (StereoSpectrum::centreFrequency (band)), axes.yForSpread (r.spread), 0.0f, 0.0f);
     }
 
-    juce::Rectangle<int> SpectrumTrace::repaintArea (juce::Rectangle<float> before) const
+    juce::Rectangle<int> SpectrumTrace::bandArea (const std::array<Drawn, StereoSpectrum::numBands>& state, int band) const
     {
-        // The strokes and the hovered band's dots reach a few pixels past their points.
-        const auto after = traceBounds();
-        const auto both = before.isEmpty() ? after : after.isEmpty() ? before : before.getUnion (after);
-        return both.isEmpty() ? juce::Rectangle<int>() : pixelsAround (both.expanded (2.0f, 4.0f));
+        // Band b's strokes run from halfway to each neighbour through its own point (or are a short dash), and
+        // its hover dots sit on its points: the box of those, grown by the strokes' and dots' reach.
+        std::optional<juce::Rectangle<float>> box; // a flat dash has no height, so emptiness cannot tell
+        const auto halfStep = 0.5f * (axes.xForFrequency (StereoSpectrum::centreFrequency (1)) - axes.xForFrequency (StereoSpectrum::centreFrequency (0)));
+
+        for (const auto output : { false, true })
+        {
+            const auto& r = output ? state[(size_t) band].output : state[(size_t) band].input;
+
+            if (! r.audible)
+                continue;
+
+            auto stroke = point (band, r);
+
+            for (const auto n : { band - 1, band + 1 })
+            {
+                const auto& neighbour = n < 0 || n >= numBands ? SpreadReading {} : output ? state[(size_t) n].output : state[(size_t) n].input;
+                const auto p = point (band, r).getPosition();
+                const auto end = neighbour.audible ? (point (n, neighbour).getPosition() + p) / 2.0f
+                                                   : p + juce::Point<float> ((float) (n - band) * 0.6f * halfStep, 0.0f);
+                stroke = juce::Rectangle<float>::leftTopRightBottom (juce::jmin (stroke.getX(), end.x), juce::jmin (stroke.getY(), end.y),
+                                                                     juce::jmax (stroke.getRight(), end.x), juce::jmax (stroke.getBottom(), end.y));
+            }
+
+            box = box.has_value() ? box->getUnion (stroke) : stroke;
+        }
+
+        // Never past the floor of the scale: the knob plate's top edge lies just under it, and a rectangle
+        // that touched it would repaint the plate too.
+        const auto floor = axes.yForSpread (0.0f) + 2.0f;
+        return box.has_value() ? pixelsAround (box->expanded (4.0f).withBottom (juce::jmin (floor, box->getBottom() + 4.0f))) : juce::Rectangle<int>();
+    }
+
+    juce::Rectangle<int> SpectrumTrace::traceArea (const std::array<Drawn, StereoSpectrum::numBands>& state) const
+    {
+        juce::Rectangle<int> area;
+
+        for (int b = 0; b < numBands; ++b)
+            if (const auto box = bandArea (state, b); ! box.isEmpty())
+                area = area.isEmpty() ? box : area.getUnion (box);
+
+        return area;
     }
 
     juce::Rectangle<int> SpectrumTrace::tagRepaintArea (juce::Rectangle<float> tag)
@@ -228,41 +276,50 @@ namespace width
         const auto a = drawnPresence;
         juce::Path input, output, warning;
 
-        const auto point = [this] (int b, const SpreadReading& r)
-        {
-            return juce::Point<float> { axes.xForFrequency (StereoSpectrum::centreFrequency (b)), axes.yForSpread (r.spread) };
-        };
+        const auto at = [this] (int b, const SpreadReading& r) { return point (b, r).getPosition(); };
 
         // Each band owns the stretch from halfway to its neighbour on one side to halfway on the other, so the
         // warning colour starts and stops where the correlation does; an audible band alone is a short dash.
-        const auto addBand = [&] (juce::Path& path, int b, const SpreadReading& (*pick) (const Drawn&))
-        {
-            const auto& r = pick (drawn[(size_t) b]);
-            const auto p = point (b, r);
-            const auto halfStep = (axes.xForFrequency (StereoSpectrum::centreFrequency (1)) - axes.xForFrequency (StereoSpectrum::centreFrequency (0))) / 2.0f;
-            const auto has = [&] (int n) { return n >= 0 && n < numBands && pick (drawn[(size_t) n]).audible; };
+        // A run of bands of one colour is one polyline: one stroke per run rather than per band, and no caps
+        // or rounded joints to build.
+        const auto halfStep = 0.5f * (axes.xForFrequency (StereoSpectrum::centreFrequency (1)) - axes.xForFrequency (StereoSpectrum::centreFrequency (0)));
 
-            const auto start = has (b - 1) ? (point (b - 1, pick (drawn[(size_t) b - 1])) + p) / 2.0f : p - juce::Point<float> (halfStep * 0.6f, 0.0f);
-            const auto end = has (b + 1) ? (point (b + 1, pick (drawn[(size_t) b + 1])) + p) / 2.0f : p + juce::Point<float> (halfStep * 0.6f, 0.0f);
-            path.startNewSubPath (start);
-            path.lineTo (p);
-            path.lineTo (end);
+        const auto addTrace = [&] (bool isOutput, auto pathFor)
+        {
+            const auto reading = [&] (int b) -> const SpreadReading& { return isOutput ? drawn[(size_t) b].output : drawn[(size_t) b].input; };
+            const auto has = [&] (int n) { return n >= 0 && n < numBands && reading (n).audible; };
+            juce::Path* open = nullptr;
+
+            for (int b = 0; b < numBands; ++b)
+            {
+                if (! has (b))
+                    continue;
+
+                auto& path = pathFor (reading (b));
+                const auto p = at (b, reading (b));
+
+                if (open != &path)
+                {
+                    path.startNewSubPath (has (b - 1) ? (at (b - 1, reading (b - 1)) + p) / 2.0f : p - juce::Point<float> (0.6f * halfStep, 0.0f));
+                    open = &path;
+                }
+
+                path.lineTo (p);
+
+                // The run ends where the next band is silent or of the other colour.
+                if (! has (b + 1) || &pathFor (reading (b + 1)) != &path)
+                {
+                    path.lineTo (has (b + 1) ? (at (b + 1, reading (b + 1)) + p) / 2.0f : p + juce::Point<float> (0.6f * halfStep, 0.0f));
+                    open = nullptr;
+                }
+            }
         };
 
-        const auto pickInput = [] (const Drawn& d) -> const SpreadReading& { return d.input; };
-        const auto pickOutput = [] (const Drawn& d) -> const SpreadReading& { return d.output; };
+        addTrace (false, [&] (const SpreadReading&) -> juce::Path& { return input; });
+        addTrace (true, [&] (const SpreadReading& r) -> juce::Path& { return isWarning (r) ? warning : output; });
 
-        for (int b = 0; b < numBands; ++b)
-        {
-            if (drawn[(size_t) b].input.audible)
-                addBand (input, b, pickInput);
-
-            if (drawn[(size_t) b].output.audible)
-                addBand (isWarning (drawn[(size_t) b].output) ? warning : output, b, pickOutput);
-        }
-
-        const juce::PathStrokeType thin (1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-        const juce::PathStrokeType main (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+        const juce::PathStrokeType thin (1.0f, juce::PathStrokeType::beveled, juce::PathStrokeType::butt);
+        const juce::PathStrokeType main (1.6f, juce::PathStrokeType::beveled, juce::PathStrokeType::butt);
 
         g.setColour (spreadInk.withAlpha (0.42f * a));
         g.strokePath (input, thin);
@@ -278,13 +335,13 @@ namespace width
             if (d.input.audible)
             {
                 g.setColour (spreadInk.withAlpha (0.6f * a));
-                g.fillEllipse (juce::Rectangle<float> (4.0f, 4.0f).withCentre (point (hoveredBand, d.input)));
+                g.fillEllipse (juce::Rectangle<float> (4.0f, 4.0f).withCentre (at (hoveredBand, d.input)));
             }
 
             if (d.output.audible)
             {
                 g.setColour ((isWarning (d.output) ? warningInk() : spreadInk).withAlpha (a));
-                g.fillEllipse (juce::Rectangle<float> (5.5f, 5.5f).withCentre (point (hoveredBand, d.output)));
+                g.fillEllipse (juce::Rectangle<float> (5.5f, 5.5f).withCentre (at (hoveredBand, d.output)));
             }
         }
     }

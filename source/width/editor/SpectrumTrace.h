@@ -31,16 +31,16 @@ namespace width
         // One display frame of dt seconds with this frame's analysis frames. sounding: the frames carried
         // signal; live: the audio has not been quiet long enough for the view's readings to fade. Returns
         // the area that needs painting again (empty when nothing visible changed).
-        juce::Rectangle<int> frameStep (const AnalysisFrame* frames, int numFrames, double sampleRate, bool sounding, bool live,
+        juce::RectangleList<int> frameStep (const AnalysisFrame* frames, int numFrames, double sampleRate, bool sounding, bool live,
                                         double dt);
 
         // Hidden, it computes nothing and draws nothing. Returns the area to paint again.
-        juce::Rectangle<int> setShown (bool shouldShow);
+        juce::RectangleList<int> setShown (bool shouldShow);
         bool isShown() const noexcept { return shown; }
 
         // The pointer's x over the band area, or none; the tag shows the band under it. Returns the area to
         // paint again.
-        juce::Rectangle<int> setPointer (std::optional<float> x);
+        juce::RectangleList<int> setPointer (std::optional<float> x);
 
         // The traces, behind the band columns, and the hovered band's tag, above everything.
         void paintTraces (juce::Graphics&) const;
@@ -75,10 +75,11 @@ namespace width
         static juce::Colour warningInk();
 
     private:
-        juce::Rectangle<float> traceBounds() const;
+        juce::Rectangle<float> point (int band, const SpreadReading& reading) const;
+        juce::Rectangle<int> bandArea (const std::array<Drawn, StereoSpectrum::numBands>& state, int band) const;
+        juce::Rectangle<int> traceArea (const std::array<Drawn, StereoSpectrum::numBands>& state) const;
         juce::Rectangle<float> tagArea() const;
         juce::String tagText() const;
-        juce::Rectangle<int> repaintArea (juce::Rectangle<float> before) const;
         static juce::Rectangle<int> tagRepaintArea (juce::Rectangle<float> tag);
 
         Axes axes;

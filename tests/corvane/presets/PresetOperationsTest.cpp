@@ -273,6 +273,11 @@ TEST_F (PresetOperations, renamingMovesTheFileItsFavouriteAndTheCurrentName)
     // Renaming a preset that is not loaded leaves the current name alone.
     ASSERT_TRUE (presets.renamePreset (indexOf ("Other"), "Third"));
     EXPECT_EQ (processor->getPresetName(), juce::String ("New one"));
+
+    // Whatever the name starts with, the file stays in the presets folder and the browser finds it.
+    ASSERT_TRUE (presets.renamePreset (indexOf ("Third"), "~Third"));
+    EXPECT_TRUE (home.presets().getChildFile ("./~Third.corvanepreset").existsAsFile());
+    EXPECT_NE (indexOf ("~Third"), -1);
 }
 
 TEST_F (PresetOperations, deletingMovesTheFileToTheTrashAndDropsItsFavourite)

@@ -63,6 +63,7 @@ TEST_F (PresetStore, theLegalNameDecidesTheFileAndThePresetName)
         { "Two\r\nLines\tHere", "TwoLinesHere" }, // a line break would split the favourites file
         { "../../escape", "....escape" },      // stays inside the presets folder
         { "Grüße \"live\"", "Grüße live" },
+        { "~Wide", "~Wide" },                  // JUCE would read a leading "~" as a home folder
     };
 
     for (const auto& c : cases)
@@ -78,12 +79,13 @@ TEST_F (PresetStore, theLegalNameDecidesTheFileAndThePresetName)
         }
 
         EXPECT_TRUE (saved) << c.typed;
-        EXPECT_TRUE (home.presets().getChildFile (juce::String (juce::CharPointer_UTF8 (c.legal)) + ".corvanepreset").existsAsFile()) << c.typed;
+        // "./" first: getChildFile itself takes a leading "~" for a home folder.
+        EXPECT_TRUE (home.presets().getChildFile ("./" + juce::String (juce::CharPointer_UTF8 (c.legal)) + ".corvanepreset").existsAsFile()) << c.typed;
         EXPECT_EQ (processor->getPresetName(), juce::String (juce::CharPointer_UTF8 (c.legal)));
     }
 
-    // Only the five accepted names were written, all of them inside the presets folder.
-    EXPECT_EQ (filesIn (home.presets()).size(), 5);
+    // Only the six accepted names were written, all of them inside the presets folder.
+    EXPECT_EQ (filesIn (home.presets()).size(), 6);
     EXPECT_EQ (filesIn (home.widthRoot()).size(), 1);
 }
 

@@ -68,6 +68,9 @@ TEST (Params, typedTextIsParsedInTheParameterUnits)
         { "balance", -12.5f, "12,5 L" },
         { "percent", 150.0f, "150%" },          { "percent", 42.5f, " 42,5 % " },     { "percent", 0.0f, "" },
         { "decibels", -6.0f, "-6 dB" },         { "decibels", 3.0f, "+3.0 dB" },
+        // A huge exponent is the end of the range, read without JUCE's parser (whose exponent overflows).
+        { "percent", 200.0f, "1e99999999999" }, { "percent", 0.0f, "-1e99999999999 %" },
+        { "frequency", 12000.0f, "1e99999999999 kHz" }, { "decibels", 0.0f, "1e-99999999999 dB" },
     };
 
     for (const auto& c : cases)

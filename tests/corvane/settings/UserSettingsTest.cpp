@@ -61,31 +61,76 @@ TEST_F (UserSettings, aSkinChoiceIsOnDiskAtOnceAndOtherProductsKeysSurvive)
 
 TEST_F (UserSettings, aFileJuceCannotReadSafelyIsSetAsideAndTheSettingsStartEmpty)
 {
-    const char* damaged[] = {
+    const std::string damaged[] = {
         "<PROPERTIES><VALUE name=\"skin\" val=\"dark\"/><1broken/>",
         "<PROPERTIES><VALUE name=\"skin\" val=\"dark\"/>",
         "<properties><VALUE name=\"skin\" val=\"dark\"/></properties>",
         "<PROPERTIES><Value name=\"skin\" val=\"dark\"/></PROPERTIES>",
+        // Not UTF-8: JUCE's own reader takes the raw bytes and reads past them.
+        "<PROPERTIES><VALUE name=\"skin\" val=\"dark\"/><VALUE name=\"x\" val=\"caf\xe9\"/></PROPERTIES>",
+        "<PROPERTIES><VALUE name=\"skin\" val=\"dark\"/><VALUE name=\"x\" val=\"\xf4\xb4\xb4\xb4\"/></PROPERTIES>",
+        "\xef\xbb\xbf", // only a byte order mark
+        // Broken XML inside a value: JUCE parses it, unscreened, when it saves.
+        "<PROPERTIES><VALUE name=\"skin\" val=\"dark\"/><VALUE name=\"x\" val=\" &lt;1a/&gt;\"/></PROPERTIES>",
+        // UTF-16 that JUCE would read as two halves of a character and write back as references to them.
+        std::string ("\xff\xfe<\0P\0R\0O\0P\0E\0R\0T\0I\0E\0S\0>\0\x3c\xd8\xa7\xdf<\0/\0P\0R\0O\0P\0E\0R\0T\0I\0E\0S\0>\0", 56),
     };
 
     expectedFile().getParentDirectory().createDirectory();
 
-    for (auto* text : damaged)
+    for (const auto& bytes : damaged)
     {
-        ASSERT_TRUE (expectedFile().replaceWithText (text));
+        const auto shown = juce::String::toHexString (bytes.data(), (int) bytes.size());
+        ASSERT_TRUE (expectedFile().replaceWithData (bytes.data(), bytes.size()));
 
         auto file = settings::open();
 
-        EXPECT_EQ (file->getValue (settings::skinKey, settings::instrumentSkin), juce::String ("instrument")) << text;
-        EXPECT_FALSE (expectedFile().exists()) << text;
+        EXPECT_EQ (file->getValue (settings::skinKey, settings::instrumentSkin), juce::String ("instrument")) << shown;
+        EXPECT_FALSE (expectedFile().exists()) << shown;
 
         const auto setAside = expectedFile().getSiblingFile ("settings.damaged.xml");
-        EXPECT_EQ (setAside.loadFileAsString(), juce::String (text));
+        juce::MemoryBlock kept;
+        setAside.loadFileAsData (kept);
+        EXPECT_EQ (kept, juce::MemoryBlock (bytes.data(), bytes.size())) << shown;
         setAside.deleteFile();
 
         file->setValue (settings::skinKey, settings::studioSkin);
         file->saveIfNeeded();
         EXPECT_TRUE (expectedFile().existsAsFile());
+    }
+}
+
+// What JUCE writes for any value it read, we read back: a skin switch never gets the file set aside.
+TEST_F (UserSettings, whatASkinSwitchWritesIsReadBackWhateverTheOtherValuesHold)
+{
+    const std::string values[] = {
+        "Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x8e\xa7 \xf4\x8f\xbf\xbf",   // written as numeric references
+        "&#1;&#x1F3A7;",                                           // and read back from them
+        "&lt;safe a=&quot;1&quot;/&gt;",                           // XML in a value, stored as an element
+        "a &lt; b &amp; c",
+    };
+
+    for (const auto& value : values)
+    {
+        const auto document = "<PROPERTIES><VALUE name=\"skin\" val=\"instrument\"/><VALUE name=\"other\" val=\"" + value
+                            + "\"/></PROPERTIES>";
+        expectedFile().getParentDirectory().createDirectory();
+        ASSERT_TRUE (expectedFile().replaceWithData (document.data(), document.size()));
+
+        juce::String before;
+        {
+            auto file = settings::open();
+            ASSERT_TRUE (expectedFile().existsAsFile()) << value;
+            before = file->getValue ("other");
+            file->setValue (settings::skinKey, settings::studioSkin);
+            file->saveIfNeeded();
+        }
+
+        auto reopened = settings::open();
+        EXPECT_TRUE (expectedFile().existsAsFile()) << value;
+        EXPECT_FALSE (expectedFile().getSiblingFile ("settings.damaged.xml").exists()) << value;
+        EXPECT_EQ (reopened->getValue (settings::skinKey), juce::String (settings::studioSkin)) << value;
+        EXPECT_EQ (reopened->getValue ("other").removeCharacters (" "), before.removeCharacters (" ")) << value;
     }
 }
 

@@ -155,6 +155,9 @@ TEST_F (BadInput, inputThatTripsJucesParserIsRefusedAndChangesNothing)
         { "<CORVANE_STATE>" + deep + param + "</CORVANE_STATE>", false },
         { "<CORVANE_STATE>" + param + "</CORVANE_STATE>trailing", false },
         { "<Corvane_State>" + param + "</Corvane_State>", false },              // another tag, however alike
+        // An overlong form: JUCE's own check lets it through and each save and load loses a byte of it.
+        { "<CORVANE_STATE><X\xc1\x81/>" + param + "</CORVANE_STATE>", false },
+        { "<CORVANE_STATE presetName=\"\xf4\xb4\xb4\xb4\">" + param + "</CORVANE_STATE>", false }, // past U+10FFFF
         { "<CORVANE_STATE>text between<!-- note -->" + param + "</CORVANE_STATE>", true }, // text a tree cannot hold
         { "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><CORVANE_STATE base64:=\"x\">" + param + "</CORVANE_STATE>", true },
     };
@@ -269,4 +272,60 @@ TEST_F (BadInput, thousandsOfDamagedPresetFilesNeitherCrashNorChangeWhatTheyCann
 
     EXPECT_GT (refused, 200);
     EXPECT_GT (loaded, 100);
+}
+
+// JUCE's number parser overflows on a huge exponent (undefined behaviour): a stored value with one is read by
+// our own parser, and a number out of range or no number at all loads as the parameter's default.
+TEST_F (BadInput, aHugeExponentInAStoredValueLoadsLikeAnyNumberOutOfRange)
+{
+    const std::string values = "<PARAM id=\"highWidth\" value=\"1e99999999999\"/><PARAM id=\"lowWidth\" value=\"-1e99999999999\"/>"
+                               "<PARAM id=\"midWidth\" value=\"1.2e1\"/><PARAM id=\"balance\" value=\"1e-99999999999\"/>";
+
+    loadHostState (*processor, rawBlob ("<CORVANE_STATE uiScale=\"1e99999999999\">" + values + "</CORVANE_STATE>"));
+    EXPECT_FLOAT_EQ (plain (*processor, "highWidth"), 100.0f);
+    EXPECT_FLOAT_EQ (plain (*processor, "lowWidth"), 100.0f);
+    EXPECT_FLOAT_EQ (plain (*processor, "midWidth"), 12.0f);
+    EXPECT_FLOAT_EQ (plain (*processor, "balance"), 0.0f);
+    EXPECT_EQ (processor->getUiScale(), 1.0f);
+
+    // The same in a preset file, which also decides the preset's edited marker.
+    auto& presets = processor->getPresetManager();
+    setPlain (*processor, "midWidth", 50.0f);
+    home.presets().createDirectory();
+    const auto preset = "<SNAPSHOT plugin=\"Width\">" + values + "</SNAPSHOT>";
+    ASSERT_TRUE (home.presets().getChildFile ("Huge.corvanepreset").replaceWithData (preset.data(), preset.size()));
+    presets.rescan();
+    presets.loadPreset ((int) presets.getEntries().size() - 1);
+    EXPECT_FLOAT_EQ (plain (*processor, "highWidth"), 100.0f);
+    EXPECT_FLOAT_EQ (plain (*processor, "midWidth"), 12.0f);
+    EXPECT_FALSE (presets.isEdited());
+}
+
+// A file of nothing but a UTF-8 byte order mark is read without JUCE (whose string code reads a byte past it):
+// a preset or a Default that holds nothing loads nothing, and favourites that are not text are none.
+TEST_F (BadInput, filesOfOnlyAByteOrderMarkOrNotTextLoadNothing)
+{
+    auto& presets = processor->getPresetManager();
+    const std::string mark = "\xef\xbb\xbf";
+    setPlain (*processor, "highWidth", 150.0f);
+
+    home.presets().createDirectory();
+    ASSERT_TRUE (home.presets().getChildFile ("Mark.corvanepreset").replaceWithData (mark.data(), mark.size()));
+    ASSERT_TRUE (presets.defaultFile().replaceWithData (mark.data(), mark.size()));
+    presets.rescan();
+
+    EXPECT_TRUE (presets.problemWithPresetFile (presets.defaultFile()).isNotEmpty());
+    presets.loadPreset ((int) presets.getEntries().size() - 1);
+    EXPECT_FLOAT_EQ (plain (*processor, "highWidth"), 150.0f);
+
+    // A new instance starts from Init when its Default cannot be read.
+    width::WidthProcessor next;
+    EXPECT_FLOAT_EQ (plain (next, "highWidth"), 100.0f);
+
+    for (const auto& bytes : { mark, std::string ("F:Mono Bass\n\xc1\x81") })
+    {
+        ASSERT_TRUE (presets.favouritesFile().replaceWithData (bytes.data(), bytes.size()));
+        presets.loadFavourites();
+        EXPECT_TRUE (presets.getFavourites().isEmpty());
+    }
 }
