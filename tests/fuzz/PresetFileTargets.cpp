@@ -69,6 +69,9 @@ namespace fuzz
 
             const auto index = indexOf (presets, fuzzedName);
             expect (index >= 0, "a preset file in the folder is listed");
+            // The browser lists and searches what the scan read from the file.
+            presets.buildRows ({});
+            presets.buildRows (presets.getEntries()[(size_t) index].description);
 
             const auto before = soundValues();
             const auto readable = corvane::xml::parseFile (file) != nullptr;

@@ -78,11 +78,18 @@ namespace corvane
                     if (! matchesExactlyOrNotAtAll (child->getTagName(), "VALUE"))
                         return false;
 
-                    // Saving, JUCE parses every value that starts as XML does, unscreened: such a value must
-                    // pass the screen (one holding escaped, broken XML would trip its assertions).
-                    if (const auto value = child->getStringAttribute ("val");
-                        value.trimStart().startsWithChar ('<') && ! xml::isSafeToParse (value))
-                        return false;
+                    // Saving, JUCE parses every value that starts as XML does, unscreened, and keeps it as an
+                    // element, which reads back in JUCE's own layout: such a value must pass the screen (one
+                    // holding escaped, broken XML would trip its assertions) and be in that layout already,
+                    // or it would not come back as it was read (" <a/>" comes back as "<a/>").
+                    if (const auto value = child->getStringAttribute ("val"); value.trimStart().startsWithChar ('<'))
+                    {
+                        const auto element = xml::parse (value);
+
+                        if (element == nullptr
+                            || element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) != value)
+                            return false;
+                    }
                 }
 
                 return true;
