@@ -151,7 +151,7 @@ void spreadAnalysisOfOneFrame (benchmark::State& state)
 }
 
 // The stereo spectrum's own share of a display frame: a frame of music through its transforms (one every
-// 2.56 frames at 48 kHz, so the figure is their average) and its traces painted where the frame marks them
+// 3.4 frames at 48 kHz, so the figure is their average) and its traces painted where the frame marks them
 // dirty, at render scale 1 or 2.
 void spectrumOfOneFrame (benchmark::State& state)
 {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs Vornel Imager for the current user: the VST3 into ~/.vst3, the LV2 into ~/.lv2, the Standalone and
-# vornel-render into ~/.local/bin, the menu entry, icon, guide and manual pages under ~/.local/share.
+# Installs Vornel Imager for the current user: the VST3 into ~/.vst3, the CLAP into ~/.clap, the LV2 into ~/.lv2,
+# the Standalone and vornel-render into ~/.local/bin, the menu entry, icon, guide and manual pages under ~/.local/share.
 #   --uninstall  removes exactly what an install puts there, and nothing else
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -9,6 +9,7 @@ data="${XDG_DATA_HOME:-$HOME/.local/share}"
 # What the archive holds (left) and where it goes (right).
 sources=(
     "lib/vst3/Vornel Imager.vst3"
+    "lib/clap/Vornel Imager.clap"
     "lib/lv2/Vornel Imager.lv2"
     "bin/vornel-imager"
     "bin/vornel-render"
@@ -20,6 +21,7 @@ sources=(
 )
 targets=(
     "$HOME/.vst3/Vornel Imager.vst3"
+    "$HOME/.clap/Vornel Imager.clap"
     "$HOME/.lv2/Vornel Imager.lv2"
     "$HOME/.local/bin/vornel-imager"
     "$HOME/.local/bin/vornel-render"

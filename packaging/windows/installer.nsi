@@ -1,7 +1,9 @@
 ; Vornel Imager for 64-bit Windows, installed for every user of the machine. scripts/package passes the inputs:
-;   makensis -DVERSION=1.2.3 -DBUNDLE=<Vornel Imager.vst3> -DSTANDALONE=<Vornel Imager.exe> -DRENDERER=<vornel-render.exe>
+;   makensis -DVERSION=1.2.3 -DBUNDLE=<Vornel Imager.vst3> -DCLAP=<Vornel Imager.clap> -DSTANDALONE=<Vornel Imager.exe>
+;            -DRENDERER=<vornel-render.exe>
 ;            -DLICENCE=<LICENCE.txt> -DICON=<icon.ico> -DOUTFILE=<setup.exe> installer.nsi
-; The VST3 bundle goes where every host looks (Common Files\VST3), the programs under Program Files\Ostrelle.
+; The VST3 bundle and the CLAP go where every host looks (Common Files\VST3, Common Files\CLAP), the programs
+; under Program Files\Ostrelle.
 ; Presets (Documents\Ostrelle) and settings (%APPDATA%\Ostrelle) belong to the user: nothing here touches them.
 
 Unicode true
@@ -23,6 +25,8 @@ SetCompressor /SOLID lzma
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Ostrelle Vornel Imager"
 !define VST3_DIR "$COMMONFILES64\VST3"
 !define BUNDLE_NAME "Vornel Imager.vst3"
+!define CLAP_DIR "$COMMONFILES64\CLAP"
+!define CLAP_NAME "Vornel Imager.clap"
 !define STANDALONE_NAME "Vornel Imager.exe"
 !define RENDERER_NAME "vornel-render.exe"
 !define SHORTCUT "$SMPROGRAMS\${PRODUCT}.lnk"
@@ -68,6 +72,12 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "${PUBLISHER}"
     ReadRegDWORD $0 HKLM "${UNINSTALL_KEY}" "ComponentVST3"
     ${If} $0 = 1
         RMDir /r "${VST3_DIR}\${BUNDLE_NAME}"
+    ${EndIf}
+    ReadRegDWORD $0 HKLM "${UNINSTALL_KEY}" "ComponentCLAP"
+    ${If} $0 = 1
+        Delete "${CLAP_DIR}\${CLAP_NAME}"
+        ; Only when no other maker's plug-in lives there.
+        RMDir "${CLAP_DIR}"
     ${EndIf}
     ReadRegDWORD $0 HKLM "${UNINSTALL_KEY}" "ComponentStandalone"
     ${If} $0 = 1
@@ -129,6 +139,12 @@ Section "VST3 plug-in" SecVST3
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "ComponentVST3" 1
 SectionEnd
 
+Section "CLAP plug-in" SecCLAP
+    SetOutPath "${CLAP_DIR}"
+    File "/oname=${CLAP_NAME}" "${CLAP}"
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "ComponentCLAP" 1
+SectionEnd
+
 Section "Standalone" SecStandalone
     SetOutPath "$INSTDIR"
     File "/oname=${STANDALONE_NAME}" "${STANDALONE}"
@@ -153,6 +169,10 @@ Section "-Uninstaller"
     StrCpy $1 0
     ${If} ${SectionIsSelected} ${SecVST3}
         SectionGetSize ${SecVST3} $0
+        IntOp $1 $1 + $0
+    ${EndIf}
+    ${If} ${SectionIsSelected} ${SecCLAP}
+        SectionGetSize ${SecCLAP} $0
         IntOp $1 $1 + $0
     ${EndIf}
     ${If} ${SectionIsSelected} ${SecStandalone}
@@ -180,6 +200,7 @@ SectionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
     !insertmacro MUI_DESCRIPTION_TEXT ${SecVST3} "The plug-in for your DAW, in $COMMONFILES64\VST3."
+    !insertmacro MUI_DESCRIPTION_TEXT ${SecCLAP} "The CLAP plug-in for Bitwig, REAPER and other CLAP hosts, in $COMMONFILES64\CLAP."
     !insertmacro MUI_DESCRIPTION_TEXT ${SecStandalone} "Vornel Imager as a program of its own, with a Start-menu entry."
     !insertmacro MUI_DESCRIPTION_TEXT ${SecRenderer} "vornel-render: processes audio files offline from the command line."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END

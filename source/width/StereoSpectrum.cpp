@@ -12,7 +12,9 @@ namespace width
     {
         // About 170 ms at 44.1 and 48 kHz: 5.9 Hz bins, about a sixth of an octave at 100 Hz.
         constexpr double transformSeconds = 0.15;
-        constexpr int hopsPerTransform = 4;
+        // Hann windows a third apart weigh every frame alike (their squares add to a constant); a new reading
+        // 17 times a second at 44.1 and 48 kHz, each a repaint.
+        constexpr int hopsPerTransform = 3;
         constexpr int centreBand = 33; // 1 kHz
         constexpr int minimumBins = 5;
     }

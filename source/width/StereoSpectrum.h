@@ -12,7 +12,7 @@ namespace width
 {
     // Where in frequency the stereo lives: the mid and side energy of the imager's input and output per sixth
     // of an octave from 20 Hz to 20 kHz, read with the same rule as a band's spread (MidSideEnergy::reading).
-    // Hann-windowed transforms of about 170 ms, a quarter of that apart (bands below about 250 Hz take the
+    // Hann-windowed transforms of about 170 ms, a third of that apart (bands below about 250 Hz take the
     // five bins around their centres, so neighbours there share); each transform's band energies are
     // folded into an exponential window, or summed over everything since reset. Analysis only, off the audio
     // thread: preparing allocates, processing does not.

@@ -18,6 +18,7 @@ source "$root/tests/packaging/checks.sh"
 # Relative path, then the mode it must have. Plug-in modules are loaded, not run.
 installed_files=(
     "usr/lib/vst3/Vornel Imager.vst3/Contents/x86_64-linux/Vornel Imager.so|644"
+    "usr/lib/clap/Vornel Imager.clap|644"
     "usr/lib/lv2/Vornel Imager.lv2/libVornel Imager.so|644"
     "usr/lib/lv2/Vornel Imager.lv2/manifest.ttl|644"
     "usr/lib/lv2/Vornel Imager.lv2/dsp.ttl|644"
@@ -74,11 +75,12 @@ case $command in
             check "guide picture $picture" test -f "$work/root/usr/share/doc/vornel-imager/$picture"
         done
         check "nothing outside /usr" equals "$(ls "$work/root")" "usr"
-        for binary in usr/bin/vornel-imager usr/bin/vornel-render "usr/lib/vst3/Vornel Imager.vst3/Contents/x86_64-linux/Vornel Imager.so"; do
+        for binary in usr/bin/vornel-imager usr/bin/vornel-render "usr/lib/vst3/Vornel Imager.vst3/Contents/x86_64-linux/Vornel Imager.so" \
+            "usr/lib/clap/Vornel Imager.clap"; do
             check "$binary is stripped" equals "$(readelf -S "$work/root/$binary" | grep -c '\.symtab')" "0"
         done
 
-        # One identity: the renderer and the LV2 description carry VERSION (the VST3 is the host tests' part).
+        # One identity: the renderer and the LV2 description carry VERSION (the VST3 and the CLAP are the host tests' part).
         check "vornel-render --version" equals "$("$work/root/usr/bin/vornel-render" --version)" "vornel-render $version"
         lv2=$(LV2_PATH="$work/root/usr/lib/lv2" lv2info "https://ostrelle.com/plugins/vornel-imager")
         check "lv2info: name" matches "$lv2" 'Name: +Vornel Stereo Imager'
@@ -104,9 +106,10 @@ case $command in
     archive)
         home="$work/home"
         rm -rf "$home" "$work/unpacked"
-        mkdir -p "$home/.vst3/Other.vst3" "$home/.local/bin" "$home/.local/share/applications" "$work/unpacked"
+        mkdir -p "$home/.vst3/Other.vst3" "$home/.clap" "$home/.local/bin" "$home/.local/share/applications" "$work/unpacked"
         # Things of the user's own that an uninstall must leave alone.
         echo other > "$home/.vst3/Other.vst3/module.so"
+        echo other > "$home/.clap/Other.clap"
         echo other > "$home/.local/bin/other-tool"
         echo other > "$home/.local/share/applications/other.desktop"
         before=$(cd "$home" && find . -type f | sort)
@@ -121,6 +124,7 @@ case $command in
         check "install" env HOME="$home" XDG_DATA_HOME= "$installer"
 
         check "VST3 in ~/.vst3" test -f "$home/.vst3/Vornel Imager.vst3/Contents/x86_64-linux/Vornel Imager.so"
+        check "CLAP in ~/.clap" test -f "$home/.clap/Vornel Imager.clap"
         check "LV2 in ~/.lv2" test -f "$home/.lv2/Vornel Imager.lv2/dsp.ttl"
         check "Standalone in ~/.local/bin" test -x "$home/.local/bin/vornel-imager"
         check "renderer runs from ~/.local/bin" equals "$("$home/.local/bin/vornel-render" --version)" "vornel-render $version"

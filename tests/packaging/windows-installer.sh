@@ -27,7 +27,7 @@ mkdir -p "$work"
 
 # The zip for a manual install: the bundle, both programs, the licence and how to install.
 zip_listing=$(unzip -Z1 "$work/dist/VornelImager-$version-windows-x64.zip")
-for entry in "Vornel Imager.vst3/Contents/x86_64-win/Vornel Imager.vst3" "Vornel Imager.exe" "vornel-render.exe" \
+for entry in "Vornel Imager.vst3/Contents/x86_64-win/Vornel Imager.vst3" "Vornel Imager.clap" "Vornel Imager.exe" "vornel-render.exe" \
     "LICENCE.txt" "README.txt"; do
     check "zip holds $entry" grep -qxF "VornelImager-$version-windows-x64/$entry" <<< "$zip_listing"
 done
@@ -39,6 +39,7 @@ install_dir="$program_files/Ostrelle/Vornel Imager"
 bundle="$common_files/VST3/Vornel Imager.vst3"
 installed=(
     "$bundle/Contents/x86_64-win/Vornel Imager.vst3"
+    "$common_files/CLAP/Vornel Imager.clap"
     "$install_dir/Vornel Imager.exe"
     "$install_dir/vornel-render.exe"
     "$install_dir/uninstall.exe"
@@ -73,10 +74,11 @@ check "Apps & features: uninstaller" matches "$(registry_value UninstallString)"
 check "installed renderer runs" equals "$(wine "$install_dir/vornel-render.exe" --version 2>/dev/null | tr -d '\r')" \
     "vornel-render $version"
 
-# The host tests again, on the installed bundle in Common Files\VST3.
-check "host tests on the installed bundle" env \
+# The host tests again, on the installed bundle in Common Files\VST3 and the CLAP in Common Files\CLAP.
+check "host tests on the installed plug-ins" env \
     VORNEL_TEST_INSTALLED_VST3='C:\Program Files\Common Files\VST3\Vornel Imager.vst3\Contents\x86_64-win\Vornel Imager.vst3' \
-    wine "$build/tests/vornel_tests.exe" --gtest_filter='Vst3Host.*' --gtest_brief=1
+    VORNEL_TEST_INSTALLED_CLAP='C:\Program Files\Common Files\CLAP\Vornel Imager.clap' \
+    wine "$build/tests/vornel_tests.exe" --gtest_filter='Vst3Host.*:ClapHost.*' --gtest_brief=1
 
 # Installing over it replaces the bundle whole.
 touch "$bundle/Contents/x86_64-win/stale.dll"

@@ -3,6 +3,19 @@
 
 #include <cstring>
 
+#if JUCE_WINDOWS
+ #include <windows.h>
+
+// JUCE's windows and resources belong to this module, not to the host's executable.
+extern "C" BOOL WINAPI DllMain (HINSTANCE instance, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH)
+        juce::Process::setCurrentModuleInstanceHandle (instance);
+
+    return TRUE;
+}
+#endif
+
 // The module's one exported symbol: the entry, its factory of the product's one plug-in.
 namespace
 {

@@ -125,10 +125,50 @@ namespace corvane
         const auto valueMoved = valueGlide.step (dt);
         const auto hoverMoved = hoverGlide.step (dt);
         const auto dragMoved = dragGlide.step (dt);
-        const auto moved = valueMoved || hoverMoved || dragMoved;
+        auto moved = valueMoved || hoverMoved || dragMoved;
+
+        if (continuous != nullptr)
+        {
+            const auto now = continuous->convertTo0to1 (modulationSource->valueOf (*continuous));
+
+            if (std::abs (now - modulated) > 1.0e-4f)
+            {
+                modulated = now;
+                moved = true;
+            }
+        }
 
         if (moved)
             repaint();
+    }
+
+    void Knob::followModulation (const ParameterModulation* modulation) noexcept
+    {
+        modulationSource = modulation;
+        continuous = modulation != nullptr ? dynamic_cast<const juce::AudioParameterFloat*> (&parameter) : nullptr;
+        modulated = value;
+    }
+
+    void Knob::paintModulation (juce::Graphics& g) const
+    {
+        // Only while the sound is away from the set value: a ring outside the dial from one to the other,
+        // and a dot where the sound is.
+        if (continuous == nullptr || valueOnly || dialArea.isEmpty() || std::abs (modulated - value) < 1.0e-3f)
+            return;
+
+        const auto c = dialArea.getCentre();
+        const auto radius = dialArea.getWidth() / 2.0f - 1.5f;
+        const auto angleOf = [] (float v) { return juce::degreesToRadians (v * 270.0f - 135.0f); };
+        const auto from = angleOf (valueGlide.current), to = angleOf (modulated);
+
+        juce::Path ring;
+        ring.addCentredArc (c.x, c.y, radius, radius, 0.0f, from, to, true);
+        g.setColour (arcColour().withMultipliedAlpha (0.85f));
+        g.strokePath (ring, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+        const juce::Point<float> dot { c.x + radius * std::sin (to), c.y - radius * std::cos (to) };
+        g.setColour (arcColour());
+        g.fillEllipse (juce::Rectangle<float> (5.0f, 5.0f).withCentre (dot));
     }
 
     //== Values =======================================================================================
@@ -620,6 +660,8 @@ namespace corvane
             case Skin::instrument: paintInstrument (g); break;
             case Skin::studio:     paintStudio (g); break;
         }
+
+        paintModulation (g);
 
         if (disabled)
             g.endTransparencyLayer();

@@ -3,6 +3,7 @@
 #include "corvane/look/Glide.h"
 #include "WheelRules.h"
 #include "corvane/look/FrameSource.h"
+#include "corvane/processor/ParameterModulation.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -48,6 +49,12 @@ namespace corvane
 
         float wheelStepNormalised = 0.04f;
         wheel::Rule wheelStep;
+
+        // A host's modulation of the parameter: the dial shows the value the sound follows as a ring from the
+        // set value, which the pointer, the value text and every edit keep. Continuous parameters only.
+        void followModulation (const ParameterModulation* modulation) noexcept;
+        // The normalised value the sound follows (the set one without modulation).
+        float getModulatedValue() const noexcept { return modulated; }
 
         void setNormalisedValue (float newValue, bool partOfGesture);
         void resetToDefault();
@@ -122,6 +129,7 @@ namespace corvane
                                 float labelSize, float valueSize);
         juce::Colour arcColour() const;
         bool showsFocus() const { return forceFocusRing || hasKeyboardFocus (false); }
+        void paintModulation (juce::Graphics&) const;
         float rangeStart() const;
 
         juce::RangedAudioParameter& parameter;
@@ -149,6 +157,10 @@ namespace corvane
         OutsideClickWatcher watcher;
 
         float wheelResidual = 0.0f;
+
+        const ParameterModulation* modulationSource = nullptr;
+        const juce::AudioParameterFloat* continuous = nullptr;
+        float modulated = 0.0f;
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (Knob)
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)

@@ -304,16 +304,16 @@ namespace corvane::xml
             return {};
 
         // The text ends at its terminating NUL, as in JUCE's reader.
-        const auto* text = static_cast<const char*> (data) + 8;
+        const auto* wrapped = static_cast<const char*> (data) + 8;
         const auto available = (size_t) juce::jmin (sizeInBytes - 8, declaredLength);
-        const auto* terminator = static_cast<const char*> (std::memchr (text, 0, available));
-        const auto length = terminator != nullptr ? (size_t) (terminator - text) : available;
+        const auto* terminator = static_cast<const char*> (std::memchr (wrapped, 0, available));
+        const auto length = terminator != nullptr ? (size_t) (terminator - wrapped) : available;
 
         // What JUCE's own check lets through (overlong forms among them) would not survive a save and a load.
-        if (length == 0 || ! text::isValidUtf8 (text, length))
+        if (length == 0 || ! text::isValidUtf8 (wrapped, length))
             return {};
 
-        return parse (juce::String::fromUTF8 (text, (int) length));
+        return parse (juce::String::fromUTF8 (wrapped, (int) length));
     }
 
     juce::ValueTree toTree (const juce::XmlElement& xml)

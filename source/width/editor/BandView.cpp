@@ -654,13 +654,15 @@ namespace width
                 g.setColour (ink);
                 g.fillRect (l, (float) juce::roundToInt (band.top), r - l, 2.0f);
 
-                drawLabel (g, bandLabel (widths[(size_t) i]), (l + r) / 2.0f,
-                           band.top - 6.0f, active ? 0.95f : 0.75f, labelSize, juce::Justification::horizontallyCentred, labelWeight);
+                // Text is laid out even where it is clipped away: a repaint elsewhere skips it.
+                if (g.clipRegionIntersects (pixelsAround (bandLabelArea (i).expanded (2.0f))))
+                    drawLabel (g, bandLabel (widths[(size_t) i]), (l + r) / 2.0f,
+                               band.top - 6.0f, active ? 0.95f : 0.75f, labelSize, juce::Justification::horizontallyCentred, labelWeight);
             }
 
             paintSpreads (g);
 
-            if (showsHundredMark())
+            if (showsHundredMark() && g.clipRegionIntersects (pixelsAround ({ bandArea.getRight() - 60.0f, hundred - 20.0f, 60.0f, 20.0f })))
                 drawLabel (g, "100 %", bandArea.getRight() - 6.0f, hundred - 6.0f, 0.45f, 11.0f, juce::Justification::right, 3);
 
             for (int i = 0; i < 2; ++i)
@@ -693,6 +695,9 @@ namespace width
             const auto active = isActive ({ Target::band, i });
             const auto f = active ? 7.2f : 6.0f;
 
+            if (! g.clipRegionIntersects (pixelsAround (juce::Rectangle<float> (2.0f * f + 6.0f, 2.0f * f + 6.0f).withCentre (band.handle))))
+                continue;
+
             g.setColour (pointInk.withAlpha (active ? 0.12f : 0.07f));
             fillDiamond (g, band.handle, f + 2.2f);
             g.setColour (pointInk.withAlpha (active ? 0.22f : 0.15f));
@@ -705,6 +710,9 @@ namespace width
         {
             const juce::Point<float> centre { crossoverX (i), bandArea.getY() + 14.0f };
             const auto r = isActive ({ Target::crossover, i }) ? 6.6f : 5.5f;
+
+            if (! g.clipRegionIntersects (pixelsAround (juce::Rectangle<float> (2.0f * r + 4.0f, 2.0f * r + 4.0f).withCentre (centre))))
+                continue;
 
             g.setColour (panelColour);
             g.fillEllipse (juce::Rectangle<float> (2.0f * r + 2.0f, 2.0f * r + 2.0f).withCentre (centre));

@@ -3,6 +3,7 @@
 #include "ScreenDrawing.h"
 #include "corvane/look/Palette.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace width

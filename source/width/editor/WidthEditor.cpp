@@ -72,6 +72,11 @@ namespace width
         strip.getFinish = finish;
 
         corvane::setHelpHint (outputKnob, "Output: level after processing");
+
+        // A host's modulation (CLAP) shows on every dial it moves.
+        for (auto* knob : plate.getKnobs())
+            knob->followModulation (&p.getModulation());
+        outputKnob.followModulation (&p.getModulation());
         corvane::setHelpHint (monoChip, "Mono Check: listen in mono to check compatibility (monitoring only)");
 
         corvane::setHelpHint (linearPhaseChip, "Linear Phase: crossovers that leave phase and transients alone, "

@@ -496,3 +496,44 @@ TEST_F (KnobFixture, hoverFollowsTheMouseAndEnablement)
     knob.mouseEnter (mouseAt (knob, {}, {}, {}));
     EXPECT_FLOAT_EQ (knob.getHoverGlide().target, 0.0f);
 }
+
+TEST_F (KnobFixture, aHostsModulationShowsAsARingFromTheSetValueAndChangesNothingElse)
+{
+    auto& parameter = host.parameter ("midWidth");
+    ParameterModulation modulation (host.getParameters().size());
+    knob.followModulation (&modulation);
+    knob.frameStep (1.0);
+    const auto still = paintToImage (knob);
+    EXPECT_FLOAT_EQ (knob.getModulatedValue(), 0.5f);
+
+    // +50 % on Mid Width (0-200 %): the sound follows 150 %, the set value stays 100 %, and only the dial's ring
+    // changes, not its value text.
+    modulation.setOffset (parameter.getParameterIndex(), 50.0f);
+    knob.frameStep (1.02);
+    EXPECT_FLOAT_EQ (knob.getModulatedValue(), 0.75f);
+    EXPECT_FLOAT_EQ (knob.getValue(), 0.5f);
+    EXPECT_EQ (knob.getValueText(), "100%");
+    EXPECT_FLOAT_EQ (parameter.getValue(), 0.5f);
+
+    const auto ringed = paintToImage (knob);
+    int changedInDial = 0, changedBelow = 0;
+    for (int y = 0; y < ringed.getHeight(); ++y)
+        for (int x = 0; x < ringed.getWidth(); ++x)
+            if (ringed.getPixelAt (x, y) != still.getPixelAt (x, y))
+                ++(knob.getDialArea().contains ((float) x, (float) y) ? changedInDial : changedBelow);
+    EXPECT_GT (changedInDial, 20);
+    EXPECT_EQ (changedBelow, 0) << "the name and value text stay as set";
+
+    // Held to the range, and gone again with the modulation.
+    modulation.setOffset (parameter.getParameterIndex(), 500.0f);
+    knob.frameStep (1.04);
+    EXPECT_FLOAT_EQ (knob.getModulatedValue(), 1.0f);
+    modulation.setOffset (parameter.getParameterIndex(), 0.0f);
+    knob.frameStep (1.06);
+    const auto back = paintToImage (knob);
+    int differing = 0;
+    for (int y = 0; y < back.getHeight(); ++y)
+        for (int x = 0; x < back.getWidth(); ++x)
+            differing += back.getPixelAt (x, y) != still.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
+}
