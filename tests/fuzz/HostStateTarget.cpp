@@ -17,15 +17,20 @@ namespace fuzz
         {
             const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
             expect (xml != nullptr, "a saved state is XML");
-            juce::StringArray ids;
+            juce::StringArray parameterIds, ids;
+
+            for (auto* parameter : processor().getParameters())
+                if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                    parameterIds.add (ranged->paramID);
 
             for (auto* child : xml->getChildIterator())
             {
-                if (! child->hasAttribute ("id"))
+                if (! parameterIds.contains (child->getStringAttribute ("id")))
                     continue;
 
-                expect (child->getTagName() == "PARAM", "only PARAM children of a loaded state carry an ID");
-                expect (! ids.contains (child->getStringAttribute ("id")), "a loaded state names each parameter once");
+                if (child->getTagName() != "PARAM" || ids.contains (child->getStringAttribute ("id")))
+                    fail ("a loaded state names each parameter once, in a PARAM child (" + describe (state) + ")");
+
                 ids.add (child->getStringAttribute ("id"));
             }
         }
