@@ -87,8 +87,9 @@ namespace corvane::params
     float parseBalance (const juce::String& text)
     {
         const auto upper = text.trim().toUpperCase();
-        const auto magnitude = std::abs (parseNumber (upper.retainCharacters ("0123456789.,-+")));
-        const auto letters = upper.removeCharacters ("0123456789.,-+ %");
+        // The number as any other is read (an exponent too); the side is the letter left beside it.
+        const auto magnitude = std::abs (parseNumber (upper.removeCharacters ("LR")));
+        const auto letters = upper.removeCharacters ("0123456789.,-+ %E");
 
         if (letters == "L") return -magnitude;
         if (letters == "R") return magnitude;

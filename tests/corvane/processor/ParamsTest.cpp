@@ -66,6 +66,9 @@ TEST (Params, typedTextIsParsedInTheParameterUnits)
         { "balance", -40.0f, "l 40" },          { "balance", -40.0f, "40L" },         { "balance", 0.0f, "R" },
         { "balance", 0.0f, "C" },               { "balance", -30.0f, "-30" },         { "balance", 25.0f, " r -25 " },
         { "balance", -12.5f, "12,5 L" },
+        // An exponent with a side letter, either way round.
+        { "balance", -100.0f, "1e2 L" },        { "balance", 100.0f, "1E2R" },        { "balance", -25.0f, "l 2.5e1" },
+        { "balance", 0.5f, "5e-1 r" },          { "balance", -100.0f, "-1e2" },
         { "percent", 150.0f, "150%" },          { "percent", 42.5f, " 42,5 % " },     { "percent", 0.0f, "" },
         { "decibels", -6.0f, "-6 dB" },         { "decibels", 3.0f, "+3.0 dB" },
         // A huge exponent is the end of the range, read without JUCE's parser (whose exponent overflows).
