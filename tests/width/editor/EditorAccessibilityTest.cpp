@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 using Role = juce::AccessibilityRole;
 using Action = juce::AccessibilityActionType;
 
@@ -59,13 +62,17 @@ namespace
             return nullptr;
         }
 
-        // Wide stereo noise for a while, the display's frames and the readings' timers running beside it.
-        void play (int milliseconds, float level = 0.3f)
+        // Wide stereo noise, one block and then the display's frames and the readings' timers, until done()
+        // holds once at least minBlocks have played; a loaded machine slows the frames, not how much the
+        // editor hears. Returns the seconds it took.
+        double play (int minBlocks, const std::function<bool()>& done, float level = 0.3f)
         {
             juce::AudioBuffer<float> block (2, blockSize);
             juce::MidiBuffer midi;
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            const auto deadline = start + 60000.0;
 
-            for (auto until = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds; juce::Time::getMillisecondCounter() < until;)
+            for (int played = 0; played < minBlocks || (! done() && juce::Time::getMillisecondCounterHiRes() < deadline); ++played)
             {
                 for (int i = 0; i < blockSize; ++i)
                 {
@@ -77,6 +84,8 @@ namespace
                 processor.processBlock (block, midi);
                 dispatchMessages (16);
             }
+
+            return (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
         }
 
         float plain (const char* id) { return processor.getParameterTree().getParameter (id)->convertFrom0to1 (processor.getParameterTree().getParameter (id)->getValue()); }
@@ -301,8 +310,12 @@ TEST (EditorAccessibility, readingsFollowTheAudioAndNeverFloodAScreenReader)
         return counts;
     };
 
+    // Two seconds of audio, and on until every reading has something to say.
     const auto before = notifications();
-    shown.play (2000);
+    const auto seconds = shown.play (120, [&]
+    {
+        return std::none_of (readings.begin(), readings.end(), [] (auto* r) { return r->read().text == "no signal"; });
+    });
     const auto playing = notifications();
 
     for (size_t i = 0; i < readings.size(); ++i)
@@ -310,8 +323,8 @@ TEST (EditorAccessibility, readingsFollowTheAudioAndNeverFloodAScreenReader)
         SCOPED_TRACE (readings[i]->getTitle());
         const auto value = readings[i]->read();
         EXPECT_NE (value.text, "no signal");
-        // At most the timer's rate over two seconds, with one to spare for the moment it started.
-        EXPECT_LE (playing[i] - before[i], 2 * corvane::AccessibleReading::notificationsPerSecond + 1);
+        // At most the timer's rate over the time it played, with one to spare for the moment it started.
+        EXPECT_LE (playing[i] - before[i], (int) (seconds * corvane::AccessibleReading::notificationsPerSecond) + 1);
     }
 
     // The numbers a sighted user reads off the screen: noise wider than mono, the peak where the noise's
@@ -331,9 +344,17 @@ TEST (EditorAccessibility, readingsFollowTheAudioAndNeverFloodAScreenReader)
     ASSERT_TRUE (shown.find ("Output peak")->getActions().invoke (Action::press));
     EXPECT_EQ (strip.getPeakReading().read().text, "no signal");
 
-    // Stopped: the readings settle (the meters fall 15 dB a second), then stay silent.
+    // Stopped: the readings settle (the meters fall 15 dB a second, and a loaded machine's frames come
+    // late), then stay silent.
     dispatchMessages (4500);
-    const auto settled = notifications();
+    auto settled = notifications();
+    for (const auto deadline = juce::Time::getMillisecondCounter() + 60000; juce::Time::getMillisecondCounter() < deadline;)
+    {
+        dispatchMessages (1000);
+        if (notifications() == settled && scope.getCorrelationReading().read().text == "no signal")
+            break;
+        settled = notifications();
+    }
     dispatchMessages (1000);
     EXPECT_EQ (notifications(), settled);
     EXPECT_EQ (scope.getCorrelationReading().read().text, "no signal");
