@@ -706,6 +706,102 @@ TEST_F (ClapHost, editorRunsInAHostWithoutTimersOrFileDescriptors)
     showResizeAndClose (h, window, { 984, 672 }, { 820, 560 });
 }
 
+namespace
+{
+    // The editor embedded in `window` and shown, as a DAW's plug-in window holds it; destroyed with the guard.
+    auto openEditor (Host& h, clapHost::EditorWindow& window)
+    {
+        const auto* gui = h.extension<clap_plugin_gui> (CLAP_EXT_GUI);
+        EXPECT_NE (gui, nullptr);
+        const auto parent = window.window();
+        EXPECT_TRUE (gui != nullptr && gui->create (h.plugin, clapHost::windowApi, false) && gui->set_parent (h.plugin, &parent)
+                     && gui->show (h.plugin));
+        EXPECT_TRUE (h.pumpUntil ([&] { return window.child().has_value(); })) << "no window of the plug-in's inside the host's";
+        return std::unique_ptr<const clap_plugin_gui, std::function<void (const clap_plugin_gui*)>> (
+            gui, [&h] (const clap_plugin_gui* g) { if (g != nullptr) g->destroy (h.plugin); h.pump (100); });
+    }
+}
+
+// What the host saves changes outside the parameters (here the editor's scale): the host hears that its
+// session changed, on its main thread, whether or not it runs the toolkit's events. Parameter changes and
+// loads, which the host knows of already, leave it alone.
+TEST_F (ClapHost, marksTheSessionDirtyWhenStateChangesOutsideTheParameters)
+{
+    for (const bool offersEventLoop : { true, false })
+    {
+        SCOPED_TRACE (offersEventLoop ? "host event loop" : "JUCE's own message thread");
+        auto& h = make ({ clapHost::pluginId, offersEventLoop });
+        auto& other = make();
+        set (other, { { "Mid Width", 40.0 } });
+        const auto otherState = other.saveState();
+
+        clapHost::EditorWindow window;
+        const auto editor = openEditor (h, window);
+        ASSERT_NE (editor, nullptr);
+        h.pump (300);
+        const auto opened = h.heard.dirtyMarks.load();
+
+        set (h, { { "Mid Width", 150.0 }, { "Mono Check", 1.0 } });
+        h.pump (300);
+        ASSERT_TRUE (h.loadState (otherState));
+        h.pump (300);
+        EXPECT_EQ (h.heard.dirtyMarks.load(), opened) << "a parameter change or a load marked the session";
+
+        // 150 %: a scale the session keeps.
+        const auto before = h.saveState();
+        ASSERT_TRUE (editor->set_size (h.plugin, 1230, 840));
+        EXPECT_TRUE (h.pumpUntil ([&] { return h.heard.dirtyMarks > opened; }));
+        EXPECT_NE (h.saveState(), before) << "the change is in what the host saves";
+        h.pump (300);
+        const auto marked = h.heard.dirtyMarks.load();
+        EXPECT_LE (marked - opened, 2) << "one change, one or two marks";
+
+        // The same size again changes nothing.
+        ASSERT_TRUE (editor->set_size (h.plugin, 1230, 840));
+        h.pump (300);
+        EXPECT_EQ (h.heard.dirtyMarks.load(), marked);
+    }
+}
+
+// A host without timers and file descriptors: JUCE's own message thread runs the editor beside the host's
+// main thread, which saves, loads and flushes meanwhile; the TSan pass sees any touch of the tree, its
+// listeners or the editor from the wrong thread.
+TEST_F (ClapHost, savesLoadsAndFlushesBesideJucesOwnMessageThread)
+{
+    auto& h = make ({ clapHost::pluginId, false });
+    auto& source = make();
+    set (source, { { "Mid Width", 30.0 }, { "Low Width", 170.0 } });
+    const auto first = source.saveState();
+    set (source, { { "Mid Width", 180.0 }, { "Balance", 25.0 } });
+    const auto second = source.saveState();
+
+    clapHost::EditorWindow window;
+    const auto editor = openEditor (h, window);
+    ASSERT_NE (editor, nullptr);
+
+    for (int round = 0; round < 40; ++round)
+    {
+        const auto& state = round % 2 == 0 ? first : second;
+        ASSERT_TRUE (h.loadState (state, 64)) << round;
+        EXPECT_EQ (h.saveState (100), state) << round;
+        h.pump (5);
+
+        const auto width = 50.0 + round * 2.5;
+        set (h, { { "Mid Width", width }, { "Output", -0.25 * round } });
+        EXPECT_DOUBLE_EQ (h.value ("Mid Width"), width) << round;
+        const auto saved = h.saveState();
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.data(), (int) saved.size());
+        ASSERT_NE (xml, nullptr);
+        ASSERT_NE (xml->getChildByAttribute ("id", "midWidth"), nullptr);
+        EXPECT_DOUBLE_EQ (xml->getChildByAttribute ("id", "midWidth")->getDoubleAttribute ("value"), width) << round;
+        h.pump (5);
+    }
+
+    ASSERT_TRUE (h.activate (sampleRate, 1, 512));
+    render (h, fixture::programme (2, 4800, sampleRate));
+    h.deactivate();
+}
+
 // For the same input and settings, without automation, the CLAP and the VST3 agree to the bit.
 class ClapAgainstVst3 : public ClapHost, public testing::WithParamInterface<int> {};
 
