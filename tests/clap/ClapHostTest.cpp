@@ -754,7 +754,7 @@ TEST_F (ClapHost, marksTheSessionDirtyWhenStateChangesOutsideTheParameters)
         EXPECT_NE (h.saveState(), before) << "the change is in what the host saves";
         h.pump (300);
         const auto marked = h.heard.dirtyMarks.load();
-        EXPECT_LE (marked - opened, 2) << "one change, one or two marks";
+        EXPECT_EQ (marked - opened, 1) << "one change, one mark";
 
         // The same size again changes nothing.
         ASSERT_TRUE (editor->set_size (h.plugin, 1230, 840));
