@@ -730,8 +730,9 @@ TEST_F (ClapHost, marksTheSessionDirtyWhenStateChangesOutsideTheParameters)
     for (const bool offersEventLoop : { true, false })
     {
         SCOPED_TRACE (offersEventLoop ? "host event loop" : "JUCE's own message thread");
+        // Every instance alike: one driven by its host hands JUCE's messages to the host's thread for all.
         auto& h = make ({ clapHost::pluginId, offersEventLoop });
-        auto& other = make();
+        auto& other = make ({ clapHost::pluginId, offersEventLoop });
         set (other, { { "Mid Width", 40.0 } });
         const auto otherState = other.saveState();
 
@@ -769,7 +770,7 @@ TEST_F (ClapHost, marksTheSessionDirtyWhenStateChangesOutsideTheParameters)
 TEST_F (ClapHost, savesLoadsAndFlushesBesideJucesOwnMessageThread)
 {
     auto& h = make ({ clapHost::pluginId, false });
-    auto& source = make();
+    auto& source = make ({ clapHost::pluginId, false });
     set (source, { { "Mid Width", 30.0 }, { "Low Width", 170.0 } });
     const auto first = source.saveState();
     set (source, { { "Mid Width", 180.0 }, { "Balance", 25.0 } });

@@ -420,6 +420,8 @@ namespace corvane::clap
 
     void Plugin::tellListenersOfHostValues()
     {
+        // JUCE's listeners (the tree, the editor's attachments, undo) are the message thread's.
+        JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
         const juce::ScopedValueSetter<bool> quiet (tellingListeners, true);
 
         for (size_t i = 0; i < table->size(); ++i)
@@ -471,6 +473,9 @@ namespace corvane::clap
 
     void Plugin::stateChanged()
     {
+        // The tree and A/B change only where the message thread's objects may be touched.
+        JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
         // A load is the host's own doing; it knows what it loaded.
         if (loadingState || hostState == nullptr || hostState->mark_dirty == nullptr || dirtyPending.exchange (true))
             return;
