@@ -779,6 +779,9 @@ TEST_P (ClapAgainstVst3, outputEqualsTheVst3sBitForBit)
         vst3->releaseResources();
     }
 
+    // Both offline: a loaded machine's pause between two blocks is then no gap that either fades over.
+    vst3->setNonRealtime (true);
+    ASSERT_TRUE (h.extension<clap_plugin_render> (CLAP_EXT_RENDER)->set (h.plugin, CLAP_RENDER_OFFLINE));
     vst3->prepareToPlay (sampleRate, 512);
     const auto input = fixture::programme (2, 48000, sampleRate);
     const auto fromVst3 = fixture::render (*vst3, input, 512);

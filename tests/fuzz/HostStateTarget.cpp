@@ -11,6 +11,30 @@ namespace fuzz
             return xml != nullptr ? xml->toString (juce::XmlElement::TextFormat().singleLine()) : juce::String ("no XML");
         }
 
+        // The parameter tree reads a parameter from the first child of any type carrying its ID: a loaded
+        // state holds one such child for each, and it is a "PARAM".
+        void expectOneParamChildEach (const juce::MemoryBlock& state)
+        {
+            const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+            expect (xml != nullptr, "a saved state is XML");
+            juce::StringArray parameterIds, ids;
+
+            for (auto* parameter : processor().getParameters())
+                if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                    parameterIds.add (ranged->paramID);
+
+            for (auto* child : xml->getChildIterator())
+            {
+                if (! parameterIds.contains (child->getStringAttribute ("id")))
+                    continue;
+
+                if (child->getTagName() != "PARAM" || ids.contains (child->getStringAttribute ("id")))
+                    fail ("a loaded state names each parameter once, in a PARAM child (" + describe (state) + ")");
+
+                ids.add (child->getStringAttribute ("id"));
+            }
+        }
+
         std::vector<Input> seeds()
         {
             auto& p = processor();
@@ -42,6 +66,7 @@ namespace fuzz
             // Refused, the baseline stays; accepted, the state stays what it became through a save and load.
             if (const auto loaded = stateOf (p); loaded != baselineState())
             {
+                expectOneParamChildEach (loaded);
                 p.setStateInformation (loaded.getData(), (int) loaded.getSize());
                 if (const auto again = stateOf (p); again != loaded)
                     fail ("an accepted state saves and loads back the same (" + describe (loaded) + " came back as " + describe (again) + ")");

@@ -231,6 +231,13 @@ namespace
             } },
         { "editor-spectrum-100", 1.0f, spectrumScene },
         { "editor-spectrum-200", 2.0f, spectrumScene },
+        // The smallest size and the other finish: the columns, handles and labels still read over the traces.
+        { "editor-spectrum-60", 0.6f, spectrumScene },
+        { "editor-spectrum-black", 1.0f, [] (EditorDriver& d)
+            {
+                d.processor.setMirelFinish ((int) mirel::Finish::black);
+                spectrumScene (d);
+            } },
         { "editor-spectrum-hover", 1.0f, [] (EditorDriver& d)
             {
                 spectrumScene (d);

@@ -30,6 +30,10 @@ namespace corvane::clap
         removeFromDesktop();
         addToDesktop (0, parentWindow);
         setVisible (true);
+
+        // A scale the host gave before there was a window: what the window system scales by is known now.
+        if (hostScale != 1.0)
+            setHostScale (hostScale);
     }
 
     double EditorWindow::pixelsPerUnit() const

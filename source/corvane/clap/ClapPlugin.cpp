@@ -64,8 +64,11 @@ namespace corvane::clap
     };
 
     //== Construction =================================================================================
+    std::atomic<int> Plugin::liveInstances { 0 };
+
     Plugin::Plugin (const clap_host_t* h, const clap_plugin_descriptor_t& descriptor) : host (h)
     {
+        ++liveInstances;
         plugin.desc = &descriptor;
         plugin.plugin_data = this;
         plugin.init = [] (const clap_plugin_t* p) { return from (p).init(); };
@@ -102,6 +105,12 @@ namespace corvane::clap
 
         processor.reset();
         eventLoop.reset();
+
+        // The last instance's JUCE shuts down on this thread as its members go; the event loop it leaves
+        // handed JUCE's messages back to a thread of JUCE's own, gone again with it: this thread is the message
+        // thread once more, or JUCE's shutdown would delete its objects from a thread it does not know.
+        if (--liveInstances == 0)
+            juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
     }
 
     bool Plugin::init()

@@ -105,6 +105,8 @@ namespace corvane::clap
         };
 
         std::unique_ptr<Slot[]> slots;
+
+        static std::atomic<int> liveInstances; // main thread
         Slot* slotFor (const ParameterTable::Entry& entry) noexcept;
 
         JUCE_DECLARE_NON_COPYABLE (Plugin)

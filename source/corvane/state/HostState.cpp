@@ -27,20 +27,23 @@ namespace corvane::hostState
                     child.setProperty (stateIds::id, ranged->paramID, nullptr);
                     child.setProperty (stateIds::value, ranged->convertFrom0to1 (ranged->getDefaultValue()), nullptr);
                     tree.appendChild (child, nullptr);
-                    continue;
+                }
+                else
+                {
+                    // JUCE asserts on values outside the range and on values that are not numbers.
+                    child.setProperty (stateIds::value,
+                                       ranged->convertFrom0to1 (normalisedFromStored (*ranged, child[stateIds::value])),
+                                       nullptr);
                 }
 
-                // JUCE asserts on values outside the range and on values that are not numbers.
-                child.setProperty (stateIds::value,
-                                   ranged->convertFrom0to1 (normalisedFromStored (*ranged, child[stateIds::value])),
-                                   nullptr);
-
-                for (auto duplicate = tree.getNumChildren(); --duplicate > tree.indexOf (child);)
+                // The parameter tree reads the first child of any type with the parameter's ID, unchecked:
+                // only this "PARAM" child keeps it (a "PARCM" one with a huge exponent overflowed JUCE's parser).
+                for (auto other = tree.getNumChildren(); --other >= 0;)
                 {
-                    const auto other = tree.getChild (duplicate);
+                    const auto sibling = tree.getChild (other);
 
-                    if (other.hasType (stateIds::param) && other[stateIds::id].toString() == ranged->paramID)
-                        tree.removeChild (duplicate, nullptr);
+                    if (sibling != child && sibling[stateIds::id].toString() == ranged->paramID)
+                        tree.removeChild (other, nullptr);
                 }
             }
         }

@@ -4,6 +4,7 @@
 #include "corvane/look/Drawing.h"
 #include "corvane/look/Fonts.h"
 #include "corvane/look/HelpHint.h"
+#include "corvane/look/Palette.h"
 #include "width/WidthParameters.h"
 #include "width/WidthProcessor.h"
 
@@ -433,7 +434,67 @@ namespace width
         if (neutralGlide.step (dt))
             repaint (pixelsAround (bandArea));
 
+        followModulation();
+
         updateSpreads (dt);
+    }
+
+    void BandView::followModulation()
+    {
+        auto moved = false;
+
+        for (size_t i = 0; i < modulated.size(); ++i)
+            if (const auto* continuous = dynamic_cast<const juce::AudioParameterFloat*> (parameters[i]))
+            {
+                const auto now = processor.getModulation().valueOf (*continuous);
+
+                if (std::abs (now - modulated[i]) > 1.0e-3f * std::abs (modulated[i]) + 1.0e-4f)
+                {
+                    modulated[i] = now;
+                    moved = true;
+                }
+            }
+
+        if (moved)
+            repaint (pixelsAround (bandArea.expanded (margin)));
+    }
+
+    void BandView::paintModulation (juce::Graphics& g) const
+    {
+        // A host's modulation: where the sound is, apart from the set bands and lines, as a thin line in
+        // the accent colour: across a band at the width it follows, down the screen at the crossover.
+        const auto colour = corvane::accentColour();
+
+        for (int i = 0; i < 3; ++i)
+        {
+            const auto set = widths[(size_t) i], sound = modulated[(size_t) i];
+
+            if (std::abs (sound - set) < 0.5f)
+                continue;
+
+            const auto band = bandGeometry (i);
+            const auto l = band.left + 6.0f, r = band.right - 6.0f;
+            const auto y = baseline - juce::jmax (sound / 200.0f * fullHeight, 3.0f);
+
+            if (r - l >= 1.0f)
+            {
+                g.setColour (colour);
+                g.fillRect (l, (float) juce::roundToInt (y) - 0.5f, r - l, 1.5f);
+            }
+        }
+
+        for (int i = 0; i < 2; ++i)
+        {
+            const auto set = crossovers[(size_t) i], sound = modulated[3 + (size_t) i];
+
+            if (std::abs (sound - set) < 0.001f * set)
+                continue;
+
+            const auto x = xForFrequency (i == 0 ? sound : juce::jmax (modulated[3], sound));
+            const float dashes[] = { 3.0f, 3.0f };
+            g.setColour (colour);
+            g.drawDashedLine ({ x, bandArea.getY() + 6.0f, x, baseline }, dashes, 2, 1.5f);
+        }
     }
 
     void BandView::updateSpreads (double dt)
@@ -685,6 +746,7 @@ namespace width
                 }
             }
 
+            paintModulation (g);
             paintSpreadTags (g);
             spectrum.paintTag (g);
         }

@@ -64,6 +64,9 @@ namespace width
         float getDragValue() const noexcept { return dragValue; }
         float getWidthPercent (int band) const noexcept { return widths[(size_t) band]; }
         float getCrossoverHz (int i) const noexcept { return crossovers[(size_t) i]; }
+        // What the sound follows under a host's modulation (the set values without one).
+        float getModulatedWidthPercent (int band) const noexcept { return modulated[(size_t) band]; }
+        float getModulatedCrossoverHz (int i) const noexcept { return modulated[3 + (size_t) i]; }
 
         juce::Rectangle<float> getBandArea() const noexcept { return bandArea; }
         float getBaseline() const noexcept { return baseline; }
@@ -160,6 +163,9 @@ namespace width
 
         std::array<float, 3> widths { 100.0f, 100.0f, 100.0f };
         std::array<float, 2> crossovers { 150.0f, 4000.0f };
+        std::array<float, 5> modulated { 100.0f, 100.0f, 100.0f, 150.0f, 4000.0f }; // widths, then crossovers
+        void followModulation();
+        void paintModulation (juce::Graphics&) const;
 
         juce::Rectangle<float> bandArea;
         float baseline = 0.0f;

@@ -386,6 +386,36 @@ TEST_F (ClapClient, stateComesBackByteForByteThroughShortStreamsAndBadStatesAreR
     }
 }
 
+TEST_F (ClapClient, theHostsScaleSizesTheEditorOnWindowsAndIsLeftToTheDisplayOnX11)
+{
+   #if JUCE_WINDOWS
+    const auto* api = CLAP_WINDOW_API_WIN32;
+   #else
+    const auto* api = CLAP_WINDOW_API_X11;
+   #endif
+    const auto* p = create();
+    const auto* gui = ext<clap_plugin_gui_t> (p, CLAP_EXT_GUI);
+    ASSERT_TRUE (gui->create (p, api, false));
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE (gui->get_size (p, &width, &height));
+
+    const auto applied = gui->set_scale (p, 1.5);
+    uint32_t scaledWidth = 0, scaledHeight = 0;
+    ASSERT_TRUE (gui->get_size (p, &scaledWidth, &scaledHeight));
+
+   #if JUCE_WINDOWS
+    EXPECT_TRUE (applied);
+    EXPECT_NEAR (scaledWidth, width * 1.5, 2.0);
+    EXPECT_NEAR (scaledHeight, height * 1.5, 2.0);
+   #else
+    EXPECT_FALSE (applied) << "X11: JUCE takes the display's scale itself";
+    EXPECT_EQ (scaledWidth, width);
+    EXPECT_EQ (scaledHeight, height);
+   #endif
+
+    gui->destroy (p);
+}
+
 #if JUCE_LINUX
 TEST_F (ClapClient, givesTheHostJucesDescriptorsWhileAnInstanceLivesAndTakesThemBackAfter)
 {

@@ -531,3 +531,43 @@ TEST (BandViewSolo, buttonsStayAboveTheirColumnsClearOfTheHandlesLabelsAndCircle
 
     processor.editorBeingDeleted (editor.get());
 }
+
+TEST_F (ScreenFixture, aHostsModulationShowsWhereTheSoundIsApartFromTheSetBandsAndLines)
+{
+    silentFrames (120); // the hint settled
+    const auto still = corvane::test::paintToImage (bands);
+    auto& modulation = processor.getModulation();
+
+    // +40 % on the mid band and +100 Hz on the low line: the set values stay, the view follows the sound.
+    modulation.setOffset (parameter ("midWidth").getParameterIndex(), 40.0f);
+    modulation.setOffset (parameter ("xover1").getParameterIndex(), 100.0f);
+    silentFrames (1);
+    EXPECT_FLOAT_EQ (bands.getWidthPercent (1), 100.0f);
+    EXPECT_FLOAT_EQ (bands.getModulatedWidthPercent (1), 140.0f);
+    EXPECT_FLOAT_EQ (bands.getCrossoverHz (0), 150.0f);
+    EXPECT_FLOAT_EQ (bands.getModulatedCrossoverHz (0), 250.0f);
+    EXPECT_FLOAT_EQ (plain ("midWidth"), 100.0f);
+
+    const auto marked = corvane::test::paintToImage (bands);
+    const auto differs = [&] (const juce::Image& a, juce::Rectangle<int> area)
+    {
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                count += a.getPixelAt (x, y) != still.getPixelAt (x, y) ? 1 : 0;
+        return count;
+    };
+
+    // A line across the mid band at 140 %, and one down the screen at 250 Hz.
+    const auto y140 = juce::roundToInt (bands.getBaseline() - 140.0f / 200.0f * bands.getFullHeight());
+    const auto mid = juce::Rectangle<int> (juce::roundToInt (onScreen (0.0f)), y140 - 2, bands.getWidth(), 5);
+    EXPECT_GT (differs (marked, mid.withX (0)), 40);
+    const auto area = bands.getBandArea();
+    const auto x250 = juce::roundToInt (area.getX() + std::log (250.0f / 20.0f) / std::log (1000.0f) * area.getWidth());
+    EXPECT_GT (differs (marked, { x250 - 2, (int) area.getY() + 10, 5, 60 }), 20);
+
+    // Gone with the modulation.
+    modulation.clear();
+    silentFrames (1);
+    EXPECT_EQ (differs (corvane::test::paintToImage (bands), bands.getLocalBounds()), 0);
+}
