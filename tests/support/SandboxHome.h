@@ -1,10 +1,11 @@
 #pragma once
 
+#include "support/MessageLoop.h"
+
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,18 +41,4 @@ namespace testing_support
 
         JUCE_DECLARE_NON_COPYABLE (SandboxHome)
     };
-
-    // Lets asynchronous change messages (and timers) run: for at least that long, and until every message
-    // posted before has been handled. Time alone can run out first, on a loaded machine or where one turn
-    // of the loop handles one message (Windows); a marker posted last is handled after all of them.
-    inline void dispatchMessages (int milliseconds = 5)
-    {
-        auto* messageManager = juce::MessageManager::getInstance();
-        const auto handled = std::make_shared<bool> (false);
-        juce::MessageManager::callAsync ([handled] { *handled = true; });
-        messageManager->runDispatchLoopUntil (milliseconds);
-
-        for (int turn = 0; turn < 1000 && ! *handled; ++turn)
-            messageManager->runDispatchLoopUntil (10);
-    }
 }
