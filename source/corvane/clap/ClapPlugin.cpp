@@ -216,10 +216,8 @@ namespace corvane::clap
         }
     }
 
-    void Plugin::applyEvents (const clap_input_events_t* in, uint32_t from, uint32_t to, uint32_t& next) noexcept
+    void Plugin::applyEvents (const clap_input_events_t* in, uint32_t upTo, uint32_t& next) noexcept
     {
-        juce::ignoreUnused (from);
-
         if (in == nullptr)
             return;
 
@@ -230,7 +228,7 @@ namespace corvane::clap
             if (header == nullptr)
                 continue;
 
-            if (header->time > to)
+            if (header->time > upTo)
                 return;
 
             applyEvent (*header);
@@ -269,7 +267,7 @@ namespace corvane::clap
 
         while (start < frames)
         {
-            applyEvents (in, start, start, next);
+            applyEvents (in, start, next);
 
             auto end = frames;
 
@@ -286,7 +284,7 @@ namespace corvane::clap
             start = end;
         }
 
-        applyEvents (in, frames, std::numeric_limits<uint32_t>::max(), next);
+        applyEvents (in, std::numeric_limits<uint32_t>::max(), next);
         playHead->transport = nullptr;
 
         for (uint32_t ch = 0; ch < out.channel_count; ++ch)
@@ -302,7 +300,7 @@ namespace corvane::clap
     void Plugin::flush (const clap_input_events_t* in, const clap_output_events_t* out) noexcept
     {
         uint32_t next = 0;
-        applyEvents (in, 0, std::numeric_limits<uint32_t>::max(), next);
+        applyEvents (in, std::numeric_limits<uint32_t>::max(), next);
         emitOwnEdits (out);
 
         // Inactive, nothing else tells the listeners on the main thread soon enough for a state save.

@@ -39,7 +39,8 @@ namespace corvane::clap
 
         //== parameters ===============================================================================
         void applyEvent (const clap_event_header_t& header) noexcept;
-        void applyEvents (const clap_input_events_t* in, uint32_t from, uint32_t to, uint32_t& next) noexcept;
+        // Applies the events from `next` on whose time is at most upTo.
+        void applyEvents (const clap_input_events_t* in, uint32_t upTo, uint32_t& next) noexcept;
         void emitOwnEdits (const clap_output_events_t* out) noexcept;
         void flush (const clap_input_events_t* in, const clap_output_events_t* out) noexcept;
         void tellListenersOfHostValues();

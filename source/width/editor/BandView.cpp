@@ -716,15 +716,23 @@ namespace width
                 g.fillRect (l, (float) juce::roundToInt (band.top), r - l, 2.0f);
 
                 // Text is laid out even where it is clipped away: a repaint elsewhere skips it.
-                if (g.clipRegionIntersects (pixelsAround (bandLabelArea (i).expanded (2.0f))))
+                if (g.clipRegionIntersects (pixelsAround (bandLabelArea (i).expanded (3.0f))))
+                {
+                    paintLabelBacking (g, bandLabelArea (i));
                     drawLabel (g, bandLabel (widths[(size_t) i]), (l + r) / 2.0f,
                                band.top - 6.0f, active ? 0.95f : 0.75f, labelSize, juce::Justification::horizontallyCentred, labelWeight);
+                }
             }
 
             paintSpreads (g);
 
             if (showsHundredMark() && g.clipRegionIntersects (pixelsAround ({ bandArea.getRight() - 60.0f, hundred - 20.0f, 60.0f, 20.0f })))
+            {
+                const auto font = corvane::interfaceFont (11.0f, 3);
+                const auto w = font.getStringWidthFloat ("100 %");
+                paintLabelBacking (g, { bandArea.getRight() - 6.0f - w, hundred - 6.0f - font.getAscent(), w, font.getHeight() });
                 drawLabel (g, "100 %", bandArea.getRight() - 6.0f, hundred - 6.0f, 0.45f, 11.0f, juce::Justification::right, 3);
+            }
 
             for (int i = 0; i < 2; ++i)
             {
@@ -784,6 +792,17 @@ namespace width
             const auto dot = juce::Rectangle<float> (1.16f * r, 1.16f * r).withCentre (centre);
             corvane::chromeFill (g, dot, 1.0f);
             g.fillEllipse (dot);
+        }
+    }
+
+    void BandView::paintLabelBacking (juce::Graphics& g, juce::Rectangle<float> text) const
+    {
+        // Where the spectrum's lines may run behind a label, a veil of the panel's colour keeps the figures
+        // clear. Not faded with the lines: a fade repaints only the lines.
+        if (spectrum.isShown())
+        {
+            g.setColour (panelColour.withAlpha (0.6f));
+            g.fillRoundedRectangle (text.expanded (3.0f, 0.5f), 3.0f);
         }
     }
 

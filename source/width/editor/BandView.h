@@ -150,6 +150,7 @@ namespace width
 
         void paintBands (juce::Graphics&);
         void paintSpreads (juce::Graphics&);
+        void paintLabelBacking (juce::Graphics&, juce::Rectangle<float> text) const;
         void paintSpreadTags (juce::Graphics&);
         void updateSpreads (double dt);
         void updateSpectrumPointer (std::optional<juce::Point<float>> position);
