@@ -532,6 +532,58 @@ TEST_F (ClapHost, stateLoadedWhileActiveGlidesAndAsksForARestartWhenItsLatencyDi
     EXPECT_EQ (latency->get (h.plugin), 2304u);
 }
 
+// Some hosts load a session's state after activation, in the middle of playback: whatever it changes
+// glides there, a switch as much as a dial.
+TEST_F (ClapHost, everyParameterAStateChangesWhileActiveGlides)
+{
+    // The load falls on the sine's crest (110 Hz, 27.75 periods in), where a jump in gain is largest.
+    constexpr int length = 24000, split = 12109;
+    const auto input = wideSine (length);
+    juce::AudioBuffer<float> first (2, split), second (2, length - split);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        first.copyFrom (ch, 0, input, ch, 0, split);
+        second.copyFrom (ch, 0, input, ch, split, length - split);
+    }
+
+    const std::pair<const char*, double> changes[] = { { "Output", 12.0 },   { "Balance", -60.0 },   { "Mono Check", 1.0 },
+                                                       { "Listen", 2.0 },    { "Low Solo", 1.0 },    { "Stereoize", 60.0 },
+                                                       { "Low Width", 0.0 } };
+
+    for (const auto& [name, value] : changes)
+    {
+        SCOPED_TRACE (name);
+        auto& source = make();
+        set (source, { { name, value } });
+        const auto state = source.saveState();
+
+        auto& h = activated();
+        const auto before = render (h, first);
+        h.heard.rescanFlags = 0;
+        ASSERT_TRUE (h.loadState (state));
+        EXPECT_NE (h.heard.rescanFlags & CLAP_PARAM_RESCAN_VALUES, 0u) << "the host is told to read the values again";
+        EXPECT_NEAR (h.value (name), value, 1.0e-3);
+        const auto after = render (h, second);
+        const auto settled = render (activated ({ { name, value } }), input);
+
+        juce::AudioBuffer<float> joined (2, length);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            joined.copyFrom (ch, 0, before, ch, 0, split);
+            joined.copyFrom (ch, split, after, ch, 0, length - split);
+        }
+
+        // No step beyond the steeper of the two settings' own slopes, give or take the glide's.
+        const auto slope = std::max (largestStep (joined, 0, split), largestStep (settled, split, length));
+        EXPECT_LT (largestStep (joined, split - 10, length), slope * 1.25f);
+
+        // Where the settings switched at once, the same measure hears the jump.
+        for (int ch = 0; ch < 2; ++ch)
+            joined.copyFrom (ch, split, settled, ch, split, length - split);
+        EXPECT_GT (largestStep (joined, split - 10, length), slope * 1.25f);
+    }
+}
+
 class ClapLatency : public ClapHost, public testing::WithParamInterface<double> {};
 
 TEST_P (ClapLatency, theLinearModeAsksForARestartAndReportsItsLatency)
