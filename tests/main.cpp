@@ -1,5 +1,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "corvane/editor/QuietXErrors.h"
 #include "support/FontlessScene.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,10 @@
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
+
+    // JUCE quiets X errors only in a standalone app: without this, Xlib's default handler ends the test
+    // on a query about another test's window that has just gone.
+    const corvane::QuietXErrors quietXErrors;
 
     if (argc == 2 && juce::String (argv[1]).startsWith (fontlessSceneOption))
     {
