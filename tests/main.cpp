@@ -2,6 +2,7 @@
 
 #include "corvane/editor/QuietXErrors.h"
 #include "support/FontlessScene.h"
+#include "support/ForeignWindowErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@ int main (int argc, char** argv)
         juce::ScopedJuceInitialiser_GUI juce;
         return renderFontlessScene (juce::File (juce::String (argv[1]).substring (fontlessSceneOption.length())));
     }
+
+    testing_support::ignoreErrorsAboutOtherProgramsWindows();
 
     // Constructed first so it is destroyed last: this thread becomes the message thread.
     juce::ScopedJuceInitialiser_GUI juce;
