@@ -1,6 +1,5 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "corvane/editor/QuietXErrors.h"
 #include "support/FontlessScene.h"
 #include "support/ForeignWindowErrors.h"
 
@@ -9,10 +8,6 @@
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
-
-    // JUCE quiets X errors only in a standalone app: without this, Xlib's default handler ends the test
-    // on a query about another test's window that has just gone.
-    const corvane::QuietXErrors quietXErrors;
 
     if (argc == 2 && juce::String (argv[1]).startsWith (fontlessSceneOption))
     {

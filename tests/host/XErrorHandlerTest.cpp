@@ -3,7 +3,6 @@
 // window that has just vanished gives one.
 #include "clap/ClapEditorWindow.h"
 #include "clap/ClapHost.h"
-#include "corvane/editor/QuietXErrors.h"
 #include "support/BundleHost.h"
 #include "support/SandboxHome.h"
 
@@ -139,10 +138,9 @@ namespace
     const Format formats[] = { { "VST3", openVst3Editor }, { "CLAP", openClapEditor } };
 }
 
-// The test process has what JUCE gives a standalone app: one error does not end it.
+// The test process is the host here: its own handler lets another program's vanished window pass.
 TEST (QuietXErrors, aTestProcessOutlivesAQueryOnAVanishedWindow)
 {
-    EXPECT_TRUE (corvane::QuietXErrors::isInstalled());
     EXPECT_NE (currentHandler(), xlibDefault());
 
     queryAVanishedWindow();

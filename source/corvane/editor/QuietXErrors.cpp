@@ -86,19 +86,11 @@ namespace corvane
         if (current != ignore)
             xlib().setHandler (current);
     }
-
-    bool QuietXErrors::isInstalled()
-    {
-        auto& s = state();
-        const std::scoped_lock lock (s.lock);
-        return s.installed;
-    }
 }
 #else
 namespace corvane
 {
     QuietXErrors::QuietXErrors() = default;
     QuietXErrors::~QuietXErrors() = default;
-    bool QuietXErrors::isInstalled() { return false; }
 }
 #endif
