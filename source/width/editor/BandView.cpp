@@ -832,8 +832,7 @@ namespace width
             if (spectrum.isShown())
             {
                 g.setColour (panelColour.withAlpha (0.85f * a));
-                g.fillRect (x, yIn - 2.0f, w, 4.0f);
-                g.fillRect (x - 1.5f, juce::jmin (yIn, yOut), 4.0f, std::abs (yOut - yIn));
+                g.fillRect (x, yIn - 1.5f, w, 3.0f);
                 g.fillRoundedRectangle (x - 7.5f, yOut - 5.0f, w + 9.0f, 10.0f, 3.0f);
             }
 
