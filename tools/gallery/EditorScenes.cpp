@@ -61,7 +61,8 @@ namespace
         auto& header = d.editor->getHeader();
         header.refresh();
         header.timerCallback();
-        d.play (Signal::wideMix, 60);
+        // Music across the spectrum: the stereo spectrum behind the bands has something to show everywhere.
+        d.play (Signal::padOverBass, 60);
     }
 
     void openBrowser (EditorDriver& d, const juce::String& search)
@@ -233,6 +234,7 @@ namespace
         { "editor-spectrum-200", 2.0f, spectrumScene },
         // The smallest size and the other finish: the columns, handles and labels still read over the traces.
         { "editor-spectrum-60", 0.6f, spectrumScene },
+        { "editor-spectrum-300", 3.0f, spectrumScene },
         { "editor-spectrum-black", 1.0f, [] (EditorDriver& d)
             {
                 d.processor.setMirelFinish ((int) mirel::Finish::black);
@@ -312,6 +314,8 @@ int renderEditorScenes (const juce::File& folder)
     {
         EditorDriver driver (scene.windowScale);
         scene.setUp (driver);
+        // The header polls whether the preset is edited on a timer, which has run by the time anyone looks.
+        driver.editor->getHeader().timerCallback();
 
         if (! writePicture (driver.snapshot(), folder.getChildFile (juce::String (scene.name) + ".png")))
             ++failed;
