@@ -140,6 +140,13 @@ TEST_F (ClapOwnEdits, aDragOnADialReachesTheHostAsValuesInsideOneGestureWhetherA
 
         pointer.release();
         h.pump (300);
+
+        // On a loaded machine the release, and the flush with the gesture's end, can come later still.
+        h.pumpUntil ([&]
+        {
+            std::vector<double> values;
+            return eventsOf (h.received, output, values).containsChar ('e');
+        });
     };
 
     for (const auto active : { false, true })
