@@ -42,6 +42,28 @@ namespace
         EditorDriver driver;
     };
 
+    // A display frame's message-thread work, by name for callgrind:
+    //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*measuredFrame*' vornel_bench ...
+    [[gnu::noinline]] void measuredFrame (ShownEditor& shown)
+    {
+        shown.driver.frame();
+        shown.paintPending();
+    }
+
+    // Plays a signal one display frame at a time: the host's block untimed, the editor's frame timed.
+    void measureFrames (benchmark::State& state, ShownEditor& shown, EditorDriver::Signal signal)
+    {
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            shown.driver.feed (signal); // the audio thread's share
+            state.ResumeTiming();
+
+            measuredFrame (shown);
+            shown.letThePaintComplete (state);
+        }
+    }
+
     // Scale in percent, then the stereo spectrum hidden (0) or shown (1), on music across the spectrum.
     void displayFrameWithAudio (benchmark::State& state)
     {
@@ -57,16 +79,36 @@ namespace
             shown.paintPending();
         }
 
-        for (auto _ : state)
-        {
-            state.PauseTiming();
-            driver.feed (signal); // the audio thread's share
-            state.ResumeTiming();
+        measureFrames (state, shown, signal);
+    }
 
-            driver.frame();
+    // Scale in percent, then the host processing digital silence (1) or stopped (0): a display frame once
+    // the music has gone and every fade is over, which should cost next to nothing. The figure to read is
+    // the instructions a frame takes under callgrind (the CPU time here is noisy on a loaded machine).
+    void settledFrame (benchmark::State& state)
+    {
+        ShownEditor shown ((float) state.range (0) / 100.0f);
+        auto& driver = shown.driver;
+        const auto signal = state.range (1) != 0 ? EditorDriver::Signal::digitalSilence : EditorDriver::Signal::silence;
+
+        for (int i = 0; i < 120; ++i)
+        {
+            driver.play (EditorDriver::Signal::padOverBass, 1);
             shown.paintPending();
-            shown.letThePaintComplete (state);
         }
+
+        // Six seconds: the traces and marks hold, fade, and the scope's trail is gone.
+        for (int i = 0; i < 360; ++i)
+        {
+            driver.play (signal, 1);
+            shown.paintPending();
+        }
+
+        // The window system's late events (a slow run under callgrind gets its expose late) painted first.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+        shown.paintPending();
+
+        measureFrames (state, shown, signal);
     }
 
     void fullRepaintWarm (benchmark::State& state)
@@ -122,6 +164,7 @@ namespace
 }
 
 BENCHMARK (displayFrameWithAudio)->ArgNames ({ "scale%", "spectrum" })->ArgsProduct ({ { 100, 200 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (settledFrame)->ArgNames ({ "scale%", "processed" })->ArgsProduct ({ { 100, 200, 300 }, { 1, 0 } })->Iterations (600)->Unit (benchmark::kMicrosecond);
 BENCHMARK (fullRepaintWarm)->Unit (benchmark::kMillisecond);
 BENCHMARK (firstPaintCold)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (openEditor)->Unit (benchmark::kMillisecond)->Iterations (10);

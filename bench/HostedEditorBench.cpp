@@ -4,7 +4,8 @@
 // the window's blits), in milliseconds per second. Needs a display (run under Xvfb with a window manager).
 // The host sizes the editor as it would for a HiDPI screen: 100, 200 or 300 % of 820 x 560. Another bundle
 // (an older build, for a before-and-after in one run) is named by VORNEL_BENCH_BUNDLE; the stereo spectrum
-// is hidden for a run whose HOME's user settings say showStereoSpectrum="0".
+// is hidden for a run whose HOME's user settings say showStereoSpectrum="0". message_ms_per_s is the host's
+// message thread alone.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <benchmark/benchmark.h>
@@ -110,12 +111,14 @@ namespace
 
         for (auto _ : state)
         {
-            const auto cpuBefore = processCpuSeconds(), audioBefore = audioCpu.load();
+            const auto cpuBefore = processCpuSeconds(), audioBefore = audioCpu.load(), messageBefore = threadCpuSeconds();
             const auto start = juce::Time::getMillisecondCounterHiRes();
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5000);
             const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
             const auto outsideAudio = (processCpuSeconds() - cpuBefore) - (audioCpu.load() - audioBefore);
             state.counters["ms_per_s"] = 1000.0 * outsideAudio / seconds;
+            // The host's message thread alone (this one): no other thread's share, so far steadier on a busy machine.
+            state.counters["message_ms_per_s"] = 1000.0 * (threadCpuSeconds() - messageBefore) / seconds;
         }
 
         stop = true;

@@ -532,6 +532,58 @@ TEST_F (ClapHost, stateLoadedWhileActiveGlidesAndAsksForARestartWhenItsLatencyDi
     EXPECT_EQ (latency->get (h.plugin), 2304u);
 }
 
+// Some hosts load a session's state after activation, in the middle of playback: whatever it changes
+// glides there, a switch as much as a dial.
+TEST_F (ClapHost, everyParameterAStateChangesWhileActiveGlides)
+{
+    // The load falls on the sine's crest (110 Hz, 27.75 periods in), where a jump in gain is largest.
+    constexpr int length = 24000, split = 12109;
+    const auto input = wideSine (length);
+    juce::AudioBuffer<float> first (2, split), second (2, length - split);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        first.copyFrom (ch, 0, input, ch, 0, split);
+        second.copyFrom (ch, 0, input, ch, split, length - split);
+    }
+
+    const std::pair<const char*, double> changes[] = { { "Output", 12.0 },   { "Balance", -60.0 },   { "Mono Check", 1.0 },
+                                                       { "Listen", 2.0 },    { "Low Solo", 1.0 },    { "Stereoize", 60.0 },
+                                                       { "Low Width", 0.0 } };
+
+    for (const auto& [name, value] : changes)
+    {
+        SCOPED_TRACE (name);
+        auto& source = make();
+        set (source, { { name, value } });
+        const auto state = source.saveState();
+
+        auto& h = activated();
+        const auto before = render (h, first);
+        h.heard.rescanFlags = 0;
+        ASSERT_TRUE (h.loadState (state));
+        EXPECT_NE (h.heard.rescanFlags & CLAP_PARAM_RESCAN_VALUES, 0u) << "the host is told to read the values again";
+        EXPECT_NEAR (h.value (name), value, 1.0e-3);
+        const auto after = render (h, second);
+        const auto settled = render (activated ({ { name, value } }), input);
+
+        juce::AudioBuffer<float> joined (2, length);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            joined.copyFrom (ch, 0, before, ch, 0, split);
+            joined.copyFrom (ch, split, after, ch, 0, length - split);
+        }
+
+        // No step beyond the steeper of the two settings' own slopes, give or take the glide's.
+        const auto slope = std::max (largestStep (joined, 0, split), largestStep (settled, split, length));
+        EXPECT_LT (largestStep (joined, split - 10, length), slope * 1.25f);
+
+        // Where the settings switched at once, the same measure hears the jump.
+        for (int ch = 0; ch < 2; ++ch)
+            joined.copyFrom (ch, split, settled, ch, split, length - split);
+        EXPECT_GT (largestStep (joined, split - 10, length), slope * 1.25f);
+    }
+}
+
 class ClapLatency : public ClapHost, public testing::WithParamInterface<double> {};
 
 TEST_P (ClapLatency, theLinearModeAsksForARestartAndReportsItsLatency)
@@ -704,6 +756,104 @@ TEST_F (ClapHost, editorRunsInAHostWithoutTimersOrFileDescriptors)
     clapHost::EditorWindow window;
     showResizeAndClose (h, window, { 820, 560 }, { 984, 672 });
     showResizeAndClose (h, window, { 984, 672 }, { 820, 560 });
+}
+
+namespace
+{
+    // The editor embedded in `window` and shown, as a DAW's plug-in window holds it; destroyed with the guard.
+    auto openEditor (Host& h, clapHost::EditorWindow& window)
+    {
+        const auto* gui = h.extension<clap_plugin_gui> (CLAP_EXT_GUI);
+        EXPECT_NE (gui, nullptr);
+        const auto parent = window.window();
+        EXPECT_TRUE (gui != nullptr && gui->create (h.plugin, clapHost::windowApi, false) && gui->set_parent (h.plugin, &parent)
+                     && gui->show (h.plugin));
+        EXPECT_TRUE (h.pumpUntil ([&] { return window.child().has_value(); })) << "no window of the plug-in's inside the host's";
+        return std::unique_ptr<const clap_plugin_gui, std::function<void (const clap_plugin_gui*)>> (
+            gui, [&h] (const clap_plugin_gui* g) { if (g != nullptr) g->destroy (h.plugin); h.pump (100); });
+    }
+}
+
+// What the host saves changes outside the parameters (here the editor's scale): the host hears that its
+// session changed, on its main thread, whether or not it runs the toolkit's events. Parameter changes and
+// loads, which the host knows of already, leave it alone.
+TEST_F (ClapHost, marksTheSessionDirtyWhenStateChangesOutsideTheParameters)
+{
+    for (const bool offersEventLoop : { true, false })
+    {
+        SCOPED_TRACE (offersEventLoop ? "host event loop" : "JUCE's own message thread");
+        // Every instance alike: one driven by its host hands JUCE's messages to the host's thread for all.
+        auto& h = make ({ clapHost::pluginId, offersEventLoop });
+        auto& other = make ({ clapHost::pluginId, offersEventLoop });
+        set (other, { { "Mid Width", 40.0 } });
+        const auto otherState = other.saveState();
+
+        clapHost::EditorWindow window;
+        const auto editor = openEditor (h, window);
+        ASSERT_NE (editor, nullptr);
+        h.pump (300);
+        const auto opened = h.heard.dirtyMarks.load();
+        EXPECT_EQ (opened, 0) << "opening the editor at the scale the state has changed the session";
+
+        set (h, { { "Mid Width", 150.0 }, { "Mono Check", 1.0 } });
+        h.pump (300);
+        ASSERT_TRUE (h.loadState (otherState));
+        h.pump (300);
+        EXPECT_EQ (h.heard.dirtyMarks.load(), opened) << "a parameter change or a load marked the session";
+
+        // 150 %: a scale the session keeps.
+        const auto before = h.saveState();
+        ASSERT_TRUE (editor->set_size (h.plugin, 1230, 840));
+        EXPECT_TRUE (h.pumpUntil ([&] { return h.heard.dirtyMarks > opened; }));
+        EXPECT_NE (h.saveState(), before) << "the change is in what the host saves";
+        h.pump (300);
+        const auto marked = h.heard.dirtyMarks.load();
+        EXPECT_EQ (marked - opened, 1) << "one change, one mark";
+
+        // The same size again changes nothing.
+        ASSERT_TRUE (editor->set_size (h.plugin, 1230, 840));
+        h.pump (300);
+        EXPECT_EQ (h.heard.dirtyMarks.load(), marked);
+    }
+}
+
+// A host without timers and file descriptors: JUCE's own message thread runs the editor beside the host's
+// main thread, which saves, loads and flushes meanwhile; the TSan pass sees any touch of the tree, its
+// listeners or the editor from the wrong thread.
+TEST_F (ClapHost, savesLoadsAndFlushesBesideJucesOwnMessageThread)
+{
+    auto& h = make ({ clapHost::pluginId, false });
+    auto& source = make ({ clapHost::pluginId, false });
+    set (source, { { "Mid Width", 30.0 }, { "Low Width", 170.0 } });
+    const auto first = source.saveState();
+    set (source, { { "Mid Width", 180.0 }, { "Balance", 25.0 } });
+    const auto second = source.saveState();
+
+    clapHost::EditorWindow window;
+    const auto editor = openEditor (h, window);
+    ASSERT_NE (editor, nullptr);
+
+    for (int round = 0; round < 40; ++round)
+    {
+        const auto& state = round % 2 == 0 ? first : second;
+        ASSERT_TRUE (h.loadState (state, 64)) << round;
+        EXPECT_EQ (h.saveState (100), state) << round;
+        h.pump (5);
+
+        const auto width = 50.0 + round * 2.5;
+        set (h, { { "Mid Width", width }, { "Output", -0.25 * round } });
+        EXPECT_DOUBLE_EQ (h.value ("Mid Width"), width) << round;
+        const auto saved = h.saveState();
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.data(), (int) saved.size());
+        ASSERT_NE (xml, nullptr);
+        ASSERT_NE (xml->getChildByAttribute ("id", "midWidth"), nullptr);
+        EXPECT_DOUBLE_EQ (xml->getChildByAttribute ("id", "midWidth")->getDoubleAttribute ("value"), width) << round;
+        h.pump (5);
+    }
+
+    ASSERT_TRUE (h.activate (sampleRate, 1, 512));
+    render (h, fixture::programme (2, 4800, sampleRate));
+    h.deactivate();
 }
 
 // For the same input and settings, without automation, the CLAP and the VST3 agree to the bit.

@@ -12,16 +12,87 @@
 #if JUCE_LINUX
 namespace
 {
-    // Where the Output dial lies in the editor, from the same editor built here.
-    juce::Point<int> outputDialCentre()
+    // Where a point of one of the editor's parts lies in it, from the same editor built here.
+    juce::Point<int> pointInEditor (const std::function<juce::Point<int> (width::WidthEditor&, juce::Component*&)>& find)
     {
         width::WidthProcessor local;
         std::unique_ptr<juce::AudioProcessorEditor> editor (local.createEditorIfNeeded());
-        auto& knob = dynamic_cast<width::WidthEditor&> (*editor).getOutputKnob();
-        const auto centre = editor->getLocalPoint (&knob, knob.getDialArea().getCentre().roundToInt());
+        juce::Component* part = nullptr;
+        const auto point = find (dynamic_cast<width::WidthEditor&> (*editor), part);
+        const auto inEditor = editor->getLocalPoint (part, point);
         local.editorBeingDeleted (editor.get());
-        return centre;
+        return inEditor;
     }
+
+    juce::Point<int> outputDialCentre()
+    {
+        return pointInEditor ([] (width::WidthEditor& e, juce::Component*& part)
+        {
+            part = &e.getOutputKnob();
+            return e.getOutputKnob().getDialArea().getCentre().roundToInt();
+        });
+    }
+
+    juce::Point<int> copyButtonCentre()
+    {
+        return pointInEditor ([] (width::WidthEditor& e, juce::Component*& part)
+        {
+            part = &e.getHeader().getCopyButton();
+            return part->getLocalBounds().getCentre();
+        });
+    }
+
+    // The editor embedded in a window of ours and shown, as a DAW's plug-in window holds it.
+    struct EmbeddedEditor
+    {
+        explicit EmbeddedEditor (clapHost::Host& host) : h (host)
+        {
+            if (gui == nullptr || ! gui->create (h.plugin, clapHost::windowApi, false))
+                return;
+
+            const auto parent = window.window();
+            created = gui->set_parent (h.plugin, &parent) && gui->show (h.plugin) && h.pumpUntil ([&] { return window.child().has_value(); });
+            h.pump (300);
+        }
+
+        ~EmbeddedEditor()
+        {
+            if (gui != nullptr)
+                gui->destroy (h.plugin);
+
+            h.pump (100);
+        }
+
+        // A point of the editor's on the screen.
+        juce::Point<int> onScreen (juce::Point<int> inEditor) const
+        {
+            return window.parent.getScreenPosition() + window.child()->getPosition() + inEditor;
+        }
+
+        clapHost::Host& h;
+        clapHost::EditorWindow window;
+        const clap_plugin_gui* gui = h.extension<clap_plugin_gui> (CLAP_EXT_GUI);
+        bool created = false;
+    };
+
+    // One instance in a host on the display with the test extension, in a home of its own.
+    class ClapOwnEdits : public testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_TRUE (pointer.isAvailable()) << "no X display with the test extension";
+            ASSERT_TRUE (library.isLoaded());
+            ASSERT_NE (h.plugin, nullptr);
+        }
+
+        void TearDown() override { EXPECT_TRUE (h.faults().isEmpty()) << h.faults().joinIntoString ("\n"); }
+
+        testing_support::SandboxHome home;
+        testing_support::FakePointer pointer;
+        clapHost::Library library;
+        clapHost::Host h { library };
+    };
 
     // The gesture and value events of one parameter the host received, as "b", "v" and "e".
     juce::String eventsOf (const std::vector<clapHost::Event>& received, clap_id id, std::vector<double>& values)
@@ -45,31 +116,17 @@ namespace
     }
 }
 
-TEST (ClapOwnEdits, aDragOnADialReachesTheHostAsValuesInsideOneGestureWhetherActiveOrNot)
+TEST_F (ClapOwnEdits, aDragOnADialReachesTheHostAsValuesInsideOneGestureWhetherActiveOrNot)
 {
-    testing_support::SandboxHome home;
-    testing_support::FakePointer pointer;
-    ASSERT_TRUE (pointer.isAvailable()) << "no X display with the test extension";
     const auto dial = outputDialCentre();
-
-    clapHost::Library library;
-    ASSERT_TRUE (library.isLoaded());
-    clapHost::Host h (library);
-    ASSERT_NE (h.plugin, nullptr);
     const auto output = h.param ("Output").id;
 
-    clapHost::EditorWindow window;
-    const auto* gui = h.extension<clap_plugin_gui> (CLAP_EXT_GUI);
-    ASSERT_TRUE (gui != nullptr && gui->create (h.plugin, clapHost::windowApi, false));
-    const auto parent = window.window();
-    ASSERT_TRUE (gui->set_parent (h.plugin, &parent));
-    ASSERT_TRUE (gui->show (h.plugin));
-    ASSERT_TRUE (h.pumpUntil ([&] { return window.child().has_value(); }));
-    h.pump (300);
+    EmbeddedEditor editor (h);
+    ASSERT_TRUE (editor.created);
 
     const auto drag = [&] (int pixelsUp)
     {
-        const auto start = window.parent.getScreenPosition() + window.child()->getPosition() + dial;
+        const auto start = editor.onScreen (dial);
         pointer.moveTo (start);
         h.pump (100);
         pointer.press();
@@ -83,6 +140,13 @@ TEST (ClapOwnEdits, aDragOnADialReachesTheHostAsValuesInsideOneGestureWhetherAct
 
         pointer.release();
         h.pump (300);
+
+        // On a loaded machine the release, and the flush with the gesture's end, can come later still.
+        h.pumpUntil ([&]
+        {
+            std::vector<double> values;
+            return eventsOf (h.received, output, values).containsChar ('e');
+        });
     };
 
     for (const auto active : { false, true })
@@ -108,9 +172,28 @@ TEST (ClapOwnEdits, aDragOnADialReachesTheHostAsValuesInsideOneGestureWhetherAct
         EXPECT_GT (values.back(), before) << "a drag upwards raises the level";
         EXPECT_DOUBLE_EQ (values.back(), h.value ("Output")) << "the last value the host heard is the plug-in's";
     }
+}
 
-    gui->destroy (h.plugin);
+// A/B lives in the state the host saves, and no parameter event tells the host of a copy between the
+// slots: the plug-in marks the session dirty instead, on the host's main thread.
+TEST_F (ClapOwnEdits, aCopyBetweenTheABSlotsMarksTheSessionDirty)
+{
+    const auto copy = copyButtonCentre();
+    EmbeddedEditor editor (h);
+    ASSERT_TRUE (editor.created);
+    const auto before = h.saveState();
+    const auto marks = h.heard.dirtyMarks.load();
+    h.received.clear();
+
+    pointer.moveTo (editor.onScreen (copy));
     h.pump (100);
-    EXPECT_TRUE (h.faults().isEmpty()) << h.faults().joinIntoString ("\n");
+    pointer.press();
+    h.pump (50);
+    pointer.release();
+
+    EXPECT_TRUE (h.pumpUntil ([&] { return h.heard.dirtyMarks > marks; })) << "the copy did not mark the session";
+    EXPECT_NE (h.saveState(), before) << "the copy is in what the host saves";
+    for (const auto& e : h.received)
+        EXPECT_NE (e.header.type, CLAP_EVENT_PARAM_VALUE) << "a copy changes no parameter";
 }
 #endif

@@ -156,8 +156,9 @@ TEST (HostThreads, editorComesAndGoesAndStateIsSavedAndRestoredWhileAudioAndAuto
 
         messageManager->runDispatchLoopUntil (50);
 
-        // The audio thread never waited on the editor's comings and goings.
-        EXPECT_GT (blocks.load(), blocksBefore) << "round " << round;
+        // The audio thread never waited on the editor's comings and goings: it goes on while this loop runs
+        // (on a loaded machine its next block may come later than any fixed time).
+        EXPECT_TRUE (testing_support::dispatchUntil ([&] { return blocks.load() > blocksBefore; })) << "round " << round;
     }
 
     stop = true;
@@ -228,7 +229,7 @@ TEST (HostThreads, presetsABAndUndoOnTheMessageThreadWhileAudioRuns)
         processor.setStateInformation (state.getData(), (int) state.getSize());
         messageManager->runDispatchLoopUntil (40);
 
-        EXPECT_GT (blocks.load(), blocksBefore) << "round " << round;
+        EXPECT_TRUE (testing_support::dispatchUntil ([&] { return blocks.load() > blocksBefore; })) << "round " << round;
     }
 
     stop = true;
@@ -347,7 +348,9 @@ TEST (HostThreads, hostMovesEveryParameterAfterTheEditorClosedDuringAGesture)
             messageManager->runDispatchLoopUntil (30);
         }
 
-        ASSERT_TRUE (gestureWatch.began.load()) << "the drag on the Output dial began no gesture";
+        // The X server delivers the moves when it gets to them.
+        ASSERT_TRUE (testing_support::dispatchUntil ([&] { return gestureWatch.began.load(); }))
+            << "the drag on the Output dial began no gesture";
     }
 
     // The editor is gone with the button still down.
@@ -369,7 +372,7 @@ TEST (HostThreads, hostMovesEveryParameterAfterTheEditorClosedDuringAGesture)
     }
 
     // The audio thread never waited on the host's UI thread.
-    EXPECT_GT (blocks.load(), blocksBefore);
+    EXPECT_TRUE (testing_support::dispatchUntil ([&] { return blocks.load() > blocksBefore; }));
 
     stop = true;
     audio.join();

@@ -329,6 +329,47 @@ TEST_F (Vst3Host, linearPhaseLatencyReachesTheHostBeforeAnyBlockIsProcessed)
     instance->releaseResources();
 }
 
+#if ! JUCE_WINDOWS
+// With no editor open, JUCE's Linux wrapper runs the plug-in's messages on a thread of its own: a latency
+// restart from there would reach the host off its UI thread (JUCE's host asserts). The host hears of the
+// change once an editor attaches its run loop.
+TEST_F (Vst3Host, withNoEditorOpenNoLatencyRestartComesFromJucesOwnThread)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (sampleRate, blockSize);
+
+    auto* phase = parameterNamed (*instance, "Phase");
+    ASSERT_NE (phase, nullptr);
+    phase->setValueNotifyingHost (1.0f);
+
+    // Blocks take the change in; the plug-in's timer runs on its own thread meanwhile.
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 8; ++block)
+    {
+        buffer.clear();
+        instance->processBlock (buffer, midi);
+    }
+
+    juce::Thread::sleep (400);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (instance->getLatencySamples(), 0) << "a restart came from a thread other than the host's";
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+
+    for (int turn = 0; turn < 500 && instance->getLatencySamples() != 2304; ++turn)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    EXPECT_EQ (instance->getLatencySamples(), 2304);
+    editor.reset();
+    instance->releaseResources();
+}
+#endif
+
 TEST_F (Vst3Host, restoresItsStateInANewInstance)
 {
     juce::MemoryBlock state;

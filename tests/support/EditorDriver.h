@@ -19,6 +19,7 @@ namespace testing_support
         enum class Signal
         {
             silence,   // the host stopped: no blocks at all
+            digitalSilence, // the host playing on through nothing: blocks of zeros
             wideMix,   // a stereo mix: correlated centre plus decorrelated sides
             mono,      // the same sine in both channels
             overload,  // a loud wide mix driven past full scale
@@ -87,7 +88,7 @@ namespace testing_support
             }
 
             juce::AudioBuffer<float> block (2, samplesPerFrame);
-            const auto gain = signal == Signal::overload ? 1.6f : 0.35f;
+            const auto gain = signal == Signal::overload ? 1.6f : signal == Signal::digitalSilence ? 0.0f : 0.35f;
 
             for (int i = 0; i < samplesPerFrame; ++i, ++sample)
             {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/MessageLoop.h"
+
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
@@ -39,10 +41,4 @@ namespace testing_support
 
         JUCE_DECLARE_NON_COPYABLE (SandboxHome)
     };
-
-    // Lets asynchronous change messages (and timers) run.
-    inline void dispatchMessages (int milliseconds = 5)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-    }
 }

@@ -111,7 +111,9 @@ namespace
     protected:
         void SetUp() override
         {
-            folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vornel-render-test", {}, false);
+            // A name of its own: tests running beside it (this suite's, another checkout's) would find a
+            // "nonexistent" name free at the same moment, share the folder and delete each other's files.
+            folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vornel-render-test-" + juce::Uuid().toString());
             ASSERT_TRUE (folder.createDirectory());
         }
 

@@ -3,6 +3,7 @@
 #include "support/EditorDriver.h"
 
 #include "corvane/editor/PresetBrowser.h"
+#include "corvane/look/FrameSource.h"
 
 #include <iostream>
 
@@ -61,7 +62,8 @@ namespace
         auto& header = d.editor->getHeader();
         header.refresh();
         header.timerCallback();
-        d.play (Signal::wideMix, 60);
+        // Music across the spectrum: the stereo spectrum behind the bands has something to show everywhere.
+        d.play (Signal::padOverBass, 60);
     }
 
     void openBrowser (EditorDriver& d, const juce::String& search)
@@ -233,6 +235,7 @@ namespace
         { "editor-spectrum-200", 2.0f, spectrumScene },
         // The smallest size and the other finish: the columns, handles and labels still read over the traces.
         { "editor-spectrum-60", 0.6f, spectrumScene },
+        { "editor-spectrum-300", 3.0f, spectrumScene },
         { "editor-spectrum-black", 1.0f, [] (EditorDriver& d)
             {
                 d.processor.setMirelFinish ((int) mirel::Finish::black);
@@ -312,6 +315,8 @@ int renderEditorScenes (const juce::File& folder)
     {
         EditorDriver driver (scene.windowScale);
         scene.setUp (driver);
+        // The header polls whether the preset is edited on a timer, which has run by the time anyone looks.
+        driver.editor->getHeader().timerCallback();
 
         if (! writePicture (driver.snapshot(), folder.getChildFile (juce::String (scene.name) + ".png")))
             ++failed;
@@ -330,15 +335,42 @@ int renderEditorScenes (const juce::File& folder)
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
     {
         EditorDriver driver (1.0f);
-        editedLongPreset (driver);
         auto& editor = *driver.editor;
         editor.addToDesktop (0);
         editor.setVisible (true);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+        // The prompt's text shows its focus, which the window takes once the window manager has mapped it.
+        // Waited for before the scene plays: while the loop runs the display's own frames animate the editor
+        // on the wall clock, as many as the machine's load lets through.
+        const auto windowHasFocus = [&editor]
+        {
+            auto* peer = editor.getPeer();
+            if (peer != nullptr && ! peer->isFocused())
+                peer->grabFocus();
+            return peer != nullptr && peer->isFocused();
+        };
+
+        for (int turn = 0; turn < 2000 && ! windowHasFocus(); ++turn)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+        // The scene's frames then run on a clock past every frame the display gave, one frame apart: a
+        // first one at rest, so that each animation has seen a frame before the scene starts.
+        driver.time = corvane::FrameSource::now() + 1.0;
+        driver.frame();
+        editedLongPreset (driver);
         editor.getHeader().getSaveButton().onClick();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-        if (! writePicture (driver.snapshot(), folder.getChildFile ("editor-save-prompt.png")))
+
+        auto* prompt = editor.getHeader().getTextPrompt();
+        auto* text = prompt != nullptr ? prompt->getTextEditor ("text") : nullptr;
+
+        if (text == nullptr || ! text->hasKeyboardFocus (false))
+        {
+            std::cerr << "editor-save-prompt: the prompt's text has no keyboard focus (no window focus on this display)\n";
             ++failed;
+        }
+        else if (! writePicture (driver.snapshot(), folder.getChildFile ("editor-save-prompt.png")))
+            ++failed;
+
         editor.removeFromDesktop();
     }
 

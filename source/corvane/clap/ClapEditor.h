@@ -1,5 +1,7 @@
 #pragma once
 
+#include "corvane/editor/QuietXErrors.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -35,6 +37,8 @@ namespace corvane::clap
         double pixelsPerUnit() const;
         double pixelsPerEditorUnit() const;
 
+        // First, so it outlives this window, which is the one in the host's.
+        QuietXErrors quietXErrors;
         juce::AudioProcessor& processor;
         std::unique_ptr<juce::AudioProcessorEditor> editor;
         std::function<void (int, int)> askHost;

@@ -90,7 +90,7 @@ namespace corvane::clap
             return process != nullptr ? from (p).process (*process) : CLAP_PROCESS_ERROR;
         };
         plugin.get_extension = [] (const clap_plugin_t*, const char* id) { return extension (id); };
-        plugin.on_main_thread = [] (const clap_plugin_t*) {};
+        plugin.on_main_thread = [] (const clap_plugin_t* p) { from (p).onMainThread(); };
     }
 
     Plugin::~Plugin()
@@ -99,11 +99,15 @@ namespace corvane::clap
 
         if (processor != nullptr)
         {
+            // Without the host's event loop, JUCE's own message thread runs beside this one until the loop goes.
+            const juce::MessageManagerLock lock;
             destroyEditor();
+            processor->getParameterTree().state.removeListener (this);
+            processor->getABCompare().removeChangeListener (this);
             processor->removeListener (this);
+            processor.reset();
         }
 
-        processor.reset();
         eventLoop.reset();
 
         // The last instance's JUCE shuts down on this thread as its members go; the event loop it leaves
@@ -119,9 +123,13 @@ namespace corvane::clap
         hostLatency = hostExtension<clap_host_latency_t> (host, CLAP_EXT_LATENCY);
         hostGui = hostExtension<clap_host_gui_t> (host, CLAP_EXT_GUI);
         hostThreadCheck = hostExtension<clap_host_thread_check_t> (host, CLAP_EXT_THREAD_CHECK);
+        hostState = hostExtension<clap_host_state_t> (host, CLAP_EXT_STATE);
 
         eventLoop = std::make_unique<EventLoop> (host, &plugin);
 
+        // Without the host's event loop, JUCE's own message thread already runs: the processor, its timers
+        // and listeners are made while it stands still.
+        const juce::MessageManagerLock lock;
         std::unique_ptr<juce::AudioProcessor> created (createPluginFilter());
 
         if (dynamic_cast<CorvaneProcessor*> (created.get()) == nullptr)
@@ -138,6 +146,8 @@ namespace corvane::clap
         playHead = std::make_unique<PlayHead>();
         processor->setPlayHead (playHead.get());
         processor->addListener (this);
+        processor->getParameterTree().state.addListener (this);
+        processor->getABCompare().addChangeListener (this);
         startTimerHz (30);
         return true;
     }
@@ -165,6 +175,8 @@ namespace corvane::clap
         if (! (rate > 0.0) || maxFrames == 0 || maxFrames > (uint32_t) std::numeric_limits<int>::max())
             return false;
 
+        // The processor's settings are the message thread's too (its latency timer reads them).
+        const juce::MessageManagerLock lock;
         const juce::ScopedValueSetter<bool> during (activating, true);
         sampleRate = rate;
         playHead->sampleRate = rate;
@@ -182,6 +194,7 @@ namespace corvane::clap
     void Plugin::deactivate()
     {
         jassert (isMainThread());
+        const juce::MessageManagerLock lock;
         active = false;
         processor->releaseResources();
     }
@@ -305,7 +318,10 @@ namespace corvane::clap
 
         // Inactive, nothing else tells the listeners on the main thread soon enough for a state save.
         if (! active && isMainThread() && ! isAudioThread())
+        {
+            const juce::MessageManagerLock lock;
             tellListenersOfHostValues();
+        }
     }
 
     //== The plug-in's own edits to the host ===========================================================
@@ -404,6 +420,8 @@ namespace corvane::clap
 
     void Plugin::tellListenersOfHostValues()
     {
+        // JUCE's listeners (the tree, the editor's attachments, undo) are the message thread's.
+        JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
         const juce::ScopedValueSetter<bool> quiet (tellingListeners, true);
 
         for (size_t i = 0; i < table->size(); ++i)
@@ -430,9 +448,53 @@ namespace corvane::clap
 
         // A new latency takes a restart while active; the host reads it when it activates again.
         if (active)
+        {
             checkLatency();
-        else if (hostLatency != nullptr && hostLatency->changed != nullptr && isMainThread())
+        }
+        else if (hostLatency != nullptr && hostLatency->changed != nullptr)
+        {
+            latencyChangePending = true;
+
+            if (isMainThread())
+                onMainThread();
+            else if (host->request_callback != nullptr)
+                host->request_callback (host);
+        }
+    }
+
+    void Plugin::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+    {
+        // A parameter's value reached the host as a value event, or came from it.
+        static const juce::Identifier parameterType ("PARAM"), valueProperty ("value");
+
+        if (! (tree.hasType (parameterType) && property == valueProperty))
+            stateChanged();
+    }
+
+    void Plugin::stateChanged()
+    {
+        // The tree and A/B change only where the message thread's objects may be touched.
+        JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
+        // A load is the host's own doing; it knows what it loaded.
+        if (loadingState || hostState == nullptr || hostState->mark_dirty == nullptr || dirtyPending.exchange (true))
+            return;
+
+        if (isMainThread())
+            onMainThread();
+        else if (host->request_callback != nullptr)
+            host->request_callback (host);
+    }
+
+    void Plugin::onMainThread()
+    {
+        jassert (isMainThread());
+
+        if (latencyChangePending.exchange (false) && ! active)
             hostLatency->changed (host);
+
+        if (dirtyPending.exchange (false))
+            hostState->mark_dirty (host);
     }
 
     //== State ========================================================================================
@@ -441,10 +503,13 @@ namespace corvane::clap
         if (stream == nullptr || stream->write == nullptr)
             return false;
 
-        tellListenersOfHostValues();
-
         juce::MemoryBlock bytes;
-        processor->getStateInformation (bytes);
+        {
+            // The tree and its listeners belong to the message thread, which may be JUCE's own beside this one.
+            const juce::MessageManagerLock lock;
+            tellListenersOfHostValues();
+            processor->getStateInformation (bytes);
+        }
 
         // Streams may take any part of what they are given.
         for (size_t written = 0; written < bytes.getSize();)
@@ -488,20 +553,22 @@ namespace corvane::clap
         if (bytes.getDataSize() == 0 || bytes.getDataSize() > (size_t) std::numeric_limits<int>::max())
             return false;
 
-        tellListenersOfHostValues();
-
-        bool loaded = false;
         {
+            const juce::MessageManagerLock lock;
+            tellListenersOfHostValues();
+
             const juce::ScopedValueSetter<bool> quiet (loadingState, true);
-            loaded = processor->loadState (bytes.getData(), (int) bytes.getDataSize());
+
+            if (! processor->loadState (bytes.getData(), (int) bytes.getDataSize()))
+                return false;
+
+            // A/B tells its listeners later; here, while the load is known as the host's.
+            processor->getABCompare().dispatchPendingMessages();
+
+            // The host reads the values again rather than hearing each one as an edit.
+            for (size_t i = 0; i < table->size(); ++i)
+                slots[i].valuePending = false;
         }
-
-        if (! loaded)
-            return false;
-
-        // The host reads the values again rather than hearing each one as an edit.
-        for (size_t i = 0; i < table->size(); ++i)
-            slots[i].valuePending = false;
 
         if (hostParams != nullptr && hostParams->rescan != nullptr)
             hostParams->rescan (host, CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT);
@@ -583,6 +650,7 @@ namespace corvane::clap
                     return false;
 
                 const auto set = id == stereoConfig ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono();
+                const juce::MessageManagerLock lock;
                 auto layout = self.processor->getBusesLayout();
                 layout.getChannelSet (true, 0) = set;
                 layout.getChannelSet (false, 0) = set;
@@ -641,8 +709,10 @@ namespace corvane::clap
         static constexpr clap_plugin_latency_t latency {
             [] (const clap_plugin_t* p)
             {
-                // While active, the figure the host was given; a new one comes with the restart.
+                // While active, the figure the host was given; a new one comes with the restart. The
+                // processor's own figure is set on the message thread.
                 auto& self = from (p);
+                const juce::MessageManagerLock lock;
                 return (uint32_t) std::max (0, self.active ? self.activeLatency.load() : self.processor->getLatencySamples());
             }
         };

@@ -19,6 +19,8 @@ namespace corvane::clap
     // name for it; the audio thread allocates nothing and takes no lock: it stores host values into the
     // parameters, and the main thread tells JUCE's listeners (editor, tree, undo) of them afterwards.
     class Plugin final : private juce::AudioProcessorListener,
+                         private juce::ValueTree::Listener,
+                         private juce::ChangeListener,
                          private juce::Timer
     {
     public:
@@ -65,6 +67,17 @@ namespace corvane::clap
         void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
         void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
 
+        //== What the host saves, changed outside the parameters (message thread) =====================
+        void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+        void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { stateChanged(); }
+        void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { stateChanged(); }
+        void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { stateChanged(); }
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { stateChanged(); }
+        void stateChanged();
+
+        // Calls the headers keep to the main thread, asked for from another one (any thread).
+        void onMainThread();
+
         void timerCallback() override
         {
             tellListenersOfHostValues();
@@ -88,11 +101,14 @@ namespace corvane::clap
         const clap_host_latency_t* hostLatency = nullptr;
         const clap_host_gui_t* hostGui = nullptr;
         const clap_host_thread_check_t* hostThreadCheck = nullptr;
+        const clap_host_state_t* hostState = nullptr;
 
         juce::MidiBuffer midi;
         bool stereo = true;
         std::atomic<bool> active { false }, processing { false }, restartAsked { false };
         std::atomic<int> activeLatency { 0 }; // what the host was given at activation
+        std::atomic<bool> dirtyPending { false }, latencyChangePending { false };
+        // Message thread (or under its lock).
         bool activating = false, loadingState = false, tellingListeners = false;
         double sampleRate = 44100.0;
 

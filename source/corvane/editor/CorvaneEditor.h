@@ -2,6 +2,7 @@
 
 #include "FooterBar.h"
 #include "HeaderBar.h"
+#include "QuietXErrors.h"
 #include "TimedCallback.h"
 
 #include "corvane/controls/ToggleChip.h"
@@ -119,6 +120,8 @@ namespace corvane
         void applySkin();
         void sizeToScale (float scale);
 
+        // First, so it outlives the editor's windows and menus.
+        QuietXErrors quietXErrors;
         CorvaneProcessor& processor;
         const int baseWidth, baseHeight;
         Accent accent;

@@ -57,6 +57,28 @@ namespace corvane
         tailSeconds.store (0.1 + samples / sampleRate, std::memory_order_relaxed);
     }
 
+    void CorvaneProcessor::LatencyReporter::timerCallback()
+    {
+        if (processor.onHostsUiThread())
+            processor.tellHostLatency();
+    }
+
+    bool CorvaneProcessor::onHostsUiThread() const
+    {
+        // The wrapper hands a latency restart to JUCE's message thread. That is the host's UI thread,
+        // except in JUCE's Linux VST3 wrapper until a host attaches its run loop (no editor open): then
+        // it is a thread of JUCE's own, and a host must not be restarted from there. The figure then
+        // goes with the next prepare, or once an editor is open.
+        if (! juce::MessageManager::existsAndIsCurrentThread())
+            return false;
+
+       #if JUCE_LINUX || JUCE_BSD
+        return juce::Thread::getCurrentThreadId() == hostThread;
+       #else
+        return true;
+       #endif
+    }
+
     void CorvaneProcessor::tellHostLatency()
     {
         if (const auto latency = latencyForSettings (sampleRate); latency != getLatencySamples())
@@ -410,8 +432,9 @@ namespace corvane
         gestureUndo::valueChanged (gesture, parameters, &undoManager, parameterIndex);
 
         // On the thread the host made us on (its UI thread, where VST3 hosts take a restart), a change of
-        // latency reaches the host at once; the audio thread's never does from here.
-        if (juce::Thread::getCurrentThreadId() == hostThread)
+        // latency reaches the host at once, where the wrapper's restart runs there too; the audio
+        // thread's never does from here.
+        if (juce::Thread::getCurrentThreadId() == hostThread && onHostsUiThread())
             tellHostLatency();
     }
 

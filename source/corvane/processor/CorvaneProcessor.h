@@ -179,13 +179,14 @@ namespace corvane
         {
             explicit LatencyReporter (CorvaneProcessor& p) : processor (p) {}
             ~LatencyReporter() override { stopTimer(); }
-            void timerCallback() override { processor.tellHostLatency(); }
+            void timerCallback() override;
             CorvaneProcessor& processor;
         };
 
         LatencyReporter latencyReporter { *this };
         const juce::Thread::ThreadID hostThread = juce::Thread::getCurrentThreadId();
         void tellHostLatency();
+        bool onHostsUiThread() const;
         juce::SmoothedValue<float> wetAmount;
         juce::SmoothedValue<float> deltaAmount;
         std::atomic<bool> deltaEnabled { false };

@@ -505,9 +505,6 @@ namespace width
         if (analysis.getSampleRate() <= 0.0)
             return;
 
-        analysis.setCrossovers (crossovers[0], crossovers[1]);
-        analysis.process (analysisFrames.data(), analysedFrames);
-
         float peak = 0.0f;
         for (int i = 0; i < analysedFrames; ++i)
         {
@@ -517,8 +514,18 @@ namespace width
 
         // Stopped or digitally silent: the markers fade with the scope instead of holding a stale reading.
         const auto sounding = peak > 1.0e-5f;
+        const auto wasLive = quietFrames < quietFrameLimit;
         quietFrames = sounding ? 0 : std::min (quietFrames + 1, quietFrameLimit);
         const auto live = quietFrames < quietFrameLimit;
+
+        // Once the readings fade, more silence through the bands' filters changes no pixel: they rest, and
+        // start again from rest with the audio.
+        analysis.setCrossovers (crossovers[0], crossovers[1]);
+
+        if (live)
+            analysis.process (analysisFrames.data(), analysedFrames);
+        else if (wasLive)
+            analysis.reset();
 
         repaintAll (spectrum.frameStep (analysisFrames.data(), analysedFrames, analysis.getSampleRate(), sounding, live, dt));
 
@@ -819,6 +826,15 @@ namespace width
             const auto a = marker.drawnPresence;
             const auto x = span.getStart(), w = span.getLength();
             const auto yOut = spreadY (marker.drawnOutput), yIn = spreadY (marker.drawnInput);
+
+            // Over the spectrum's lines of the same ink, the mark stands on a rim of the panel's colour, so it
+            // reads as the band's figure and not as part of a trace.
+            if (spectrum.isShown())
+            {
+                g.setColour (panelColour.withAlpha (0.85f * a));
+                g.fillRect (x, yIn - 1.5f, w, 3.0f);
+                g.fillRoundedRectangle (x - 7.5f, yOut - 5.0f, w + 9.0f, 10.0f, 3.0f);
+            }
 
             // The input as a faint line, joined to the output so the change reads as one move.
             g.setColour (spreadInk.withAlpha (0.4f * a));

@@ -5,6 +5,7 @@
 #include "corvane/mirel/Material.h"
 #include "width/WidthProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -98,6 +99,9 @@ namespace width
                                       true);
         }
 
+        pointsSilent = std::all_of (points.data(), points.data() + pointCount,
+                                    [] (const auto& p) { return p.left == 0.0f && p.right == 0.0f; });
+
         if (pointCount == 0)
         {
             silentFrames = silentFrames < std::numeric_limits<int>::max() ? silentFrames + 1 : silentFrames;
@@ -121,7 +125,8 @@ namespace width
             if (trailLeft)
                 trailLeft = fadeTrail (dt);
 
-            if (plotPoints (dt) > 0)
+            // Points of digital silence all land in the centre, where nothing is drawn, and steer no gain.
+            if (! pointsSilent && plotPoints (dt) > 0)
                 trailLeft = true;
 
             if (hadTrail || trailLeft)
@@ -231,7 +236,8 @@ namespace width
         sumLL *= k;
         sumRR *= k;
 
-        for (int i = 0; i < pointCount; ++i)
+        // Silence adds nothing to the sums.
+        for (int i = 0; ! pointsSilent && i < pointCount; ++i)
         {
             const auto l = (double) points[(size_t) i].left;
             const auto r = (double) points[(size_t) i].right;

@@ -85,6 +85,7 @@ namespace width
         float renderScale = 1.0f;
         std::vector<ScopePoint> points;
         int pointCount = 0, plottedPoints = 0;
+        bool pointsSilent = true; // this frame's points are all digital silence (or there are none)
         float scopeGain = 1.0f;
         int silentFrames = 1000;
         corvane::Glide emptyGlide { 0.0f, 0.0f, 260.0f };

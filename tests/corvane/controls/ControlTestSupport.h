@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/MessageLoop.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace corvane::test
@@ -30,6 +32,6 @@ namespace corvane::test
 
     inline void runMessageLoop (int milliseconds = 30)
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+        testing_support::dispatchMessages (milliseconds);
     }
 }

@@ -343,6 +343,16 @@ TEST_F (ScreenFixture, eachBandShowsItsMeasuredOutputBesideTheInputAndFadesInSil
         EXPECT_EQ (bands.getSpreadPresence (band), 0.0f) << band;
 
     EXPECT_TRUE (rowsWithInk (corvane::test::paintToImage (screen, 2.0f)).empty());
+
+    // The bands' analysis rested through the silence; with the audio back it reads the same figures within
+    // half a second.
+    frames (30, fifthAsWideInEveryBand());
+    for (const auto& e : { Expected { 0, 20.0f, 0.0f }, Expected { 1, 20.0f, 20.0f }, Expected { 2, 20.0f, 40.0f } })
+    {
+        EXPECT_NEAR (bands.getInputSpread (e.band).spread, e.in, 2.0f) << e.band;
+        EXPECT_NEAR (bands.getOutputSpread (e.band).spread, e.out, 2.0f) << e.band;
+        EXPECT_GT (bands.getSpreadPresence (e.band), 0.5f) << e.band;
+    }
 }
 
 TEST (BandViewLabels, theTagAndItsSpokenFormGiveEachSpreadWithItsCorrelation)
