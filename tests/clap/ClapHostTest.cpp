@@ -793,6 +793,7 @@ TEST_F (ClapHost, marksTheSessionDirtyWhenStateChangesOutsideTheParameters)
         ASSERT_NE (editor, nullptr);
         h.pump (300);
         const auto opened = h.heard.dirtyMarks.load();
+        EXPECT_EQ (opened, 0) << "opening the editor at the scale the state has changed the session";
 
         set (h, { { "Mid Width", 150.0 }, { "Mono Check", 1.0 } });
         h.pump (300);

@@ -46,7 +46,9 @@ namespace corvane
 
         void setUiScale (juce::ValueTree state, float scale)
         {
-            state.setProperty (stateIds::uiScale, scale, nullptr);
+            // An editor opening at the scale the state reads already changes nothing the session keeps.
+            if (uiScale (state) != scale)
+                state.setProperty (stateIds::uiScale, scale, nullptr);
         }
 
         int mirelFinish (const juce::ValueTree& state)

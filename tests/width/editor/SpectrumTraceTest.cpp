@@ -3,6 +3,7 @@
 // a screen reader hears.
 #include "ScreenTestSupport.h"
 
+#include "support/EditorDriver.h"
 #include "support/SignalFixture.h"
 #include "corvane/settings/UserSettings.h"
 #include "width/editor/ScreenDrawing.h"
@@ -245,4 +246,18 @@ TEST_F (ScreenFixture, theSummarySaysWhereTheOutputIsWidestAndWhereItIsOutOfPhas
     EXPECT_TRUE (summary.text.endsWith ("; out of phase from 1.0 kHz to 2.0 kHz, from 8.0 kHz to 10 kHz")) << summary.text;
     ASSERT_TRUE (summary.number.has_value());
     EXPECT_EQ (*summary.number, 200.0);
+}
+
+// An editor opened on music that is playing: within half a second the traces read across the spectrum and
+// have mostly faded in.
+TEST (SpectrumOnOpening, anEditorOpenedOnPlayingMusicShowsTheTracesWithinHalfASecond)
+{
+    testing_support::EditorDriver driver;
+    const auto& trace = driver.editor->getScreen().getBands().getSpectrum();
+    driver.play (testing_support::EditorDriver::Signal::padOverBass, 30);
+
+    const auto bands = bandsWithin (160.0, 16000.0);
+    const auto read = std::count_if (bands.begin(), bands.end(), [&] (int b) { return trace.getDrawn (b).output.audible && trace.getDrawn (b).input.audible; });
+    EXPECT_GT (trace.getPresence(), 0.6f);
+    EXPECT_GE ((double) read, 0.9 * (double) bands.size());
 }
