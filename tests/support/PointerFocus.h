@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/MessageLoop.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace testing_support
@@ -16,12 +18,16 @@ namespace testing_support
     // Wine's foreground window follows). False when it never does.
     inline bool focusByPointer (juce::Component& window, int attempts = 5)
     {
-        for (int attempt = 0; attempt < attempts && ! juce::Process::isForegroundProcess(); ++attempt)
+        const auto focused = [] { return juce::Process::isForegroundProcess(); };
+
+        for (int attempt = 0; attempt < attempts && ! focused(); ++attempt)
         {
             movePointerTo (window.getScreenBounds().getBottomRight() + juce::Point<int> (40, 40));
             movePointerTo (window.getScreenBounds().getCentre());
+            // The window manager answers the move when it gets to run: on a loaded machine, after the move's wait.
+            dispatchUntil (focused, 3000);
         }
 
-        return juce::Process::isForegroundProcess();
+        return focused();
     }
 }
