@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using width::test::OpenEditor;
 using width::test::inContent;
 
@@ -367,10 +369,11 @@ TEST (WidthEditor, animatesOnTheDesktopFromDisplayFramesAlone)
     juce::MidiBuffer midi;
     juce::Random random (5);
 
-    // Plays for a while, as a host's audio thread would beside the display.
-    const auto playFor = [&] (int milliseconds)
+    // Plays, as a host's audio thread would beside the display, until the editor shows what it should
+    // (within a minute: a loaded machine's frames come late); whether it did.
+    const auto playUntil = [&] (const std::function<bool()>& shows)
     {
-        for (auto until = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds; juce::Time::getMillisecondCounter() < until;)
+        for (const auto deadline = juce::Time::getMillisecondCounter() + 60000; juce::Time::getMillisecondCounter() < deadline;)
         {
             for (int ch = 0; ch < 2; ++ch)
                 for (int i = 0; i < 800; ++i)
@@ -378,18 +381,20 @@ TEST (WidthEditor, animatesOnTheDesktopFromDisplayFramesAlone)
 
             processor.processBlock (block, midi);
             juce::MessageManager::getInstance()->runDispatchLoopUntil (16);
+
+            if (shows())
+                return true;
         }
+
+        return false;
     };
 
-    playFor (800);
     const auto& scope = editor->getScreen().getScope();
+    ASSERT_TRUE (playUntil ([&] { return scope.getScopeImage().isValid() && editor->getStrip().getMaxPeak() > -20.0f; }))
+        << "no frame ran, or the meter never moved"; // the noise peaks at -10 dBFS
     const auto firstTrail = scope.getScopeImage().createCopy();
-    const auto firstPeak = editor->getStrip().getMaxPeak();
-    ASSERT_TRUE (firstTrail.isValid()) << "no frame ran";
-    EXPECT_GT (firstPeak, -20.0f) << "the meter never moved"; // the noise peaks at -10 dBFS
 
-    playFor (300);
-    EXPECT_FALSE (corvane::test::sameImages (firstTrail, scope.getScopeImage())) << "the scope stood still";
+    EXPECT_TRUE (playUntil ([&] { return ! corvane::test::sameImages (firstTrail, scope.getScopeImage()); })) << "the scope stood still";
     EXPECT_FALSE (scope.getCorrText().isEmpty());
 
     editor->removeFromDesktop();

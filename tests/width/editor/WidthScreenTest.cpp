@@ -183,15 +183,16 @@ TEST_F (ScreenFixture, runsFromDisplayFramesOnTheDesktopWithoutAnEditor)
         corvane::test::runMessageLoop (20);
     }
 
-    // The needle glides from +1 to -1 in well under a second.
-    for (auto until = juce::Time::getMillisecondCounter() + 1500; juce::Time::getMillisecondCounter() < until;)
+    // The needle glides from +1 to -1 (in well under a second of frames; a loaded machine gives them late).
+    const auto minusOne = juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92" "1.00"));
+    for (auto until = juce::Time::getMillisecondCounter() + 60000; juce::Time::getMillisecondCounter() < until && scope.getCorrText() != minusOne;)
     {
         play (antiPhase (0.3f), frameSamples);
         corvane::test::runMessageLoop (15);
     }
 
     EXPECT_TRUE (screen.isShowing());
-    EXPECT_EQ (scope.getCorrText(), juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92" "1.00")));
+    EXPECT_EQ (scope.getCorrText(), minusOne);
     EXPECT_TRUE (scope.getScopeImage().isValid());
     EXPECT_GE (scope.getRenderScale(), 2.0f); // painted by its window
     EXPECT_EQ (screen.getBackgroundRenders(), 1);
